@@ -1,0 +1,50 @@
+# Helpers every subsystem folder uses.
+include(GoogleTest)
+
+# All executables land in <build>/bin so tests find each other (stand-ins,
+# tools) by a path relative to their own module.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# vyn_add_library(name SOURCES ... DEPS ...): a static library of one subsystem.
+function(vyn_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# vyn_add_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest
+# executable, each case its own ctest test, run under Wine by the emulator
+# wrapper. Discovery happens when ctest runs, so building never starts Wine.
+function(vyn_add_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  # The tool manifest makes the version query report the real Windows version.
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/test/test_manifest.rc)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}
+                             ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/resources)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} vyn_test_main)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(props TIMEOUT 120)
+    if(A_LABELS)
+      list(APPEND props LABELS "${A_LABELS}")
+    endif()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ${props})
+  endif()
+endfunction()
+
+# vyn_add_version_resource(target NAME name DESCRIPTION text): a version block
+# carrying the project version, compiled into |target|.
+function(vyn_add_version_resource target)
+  cmake_parse_arguments(A "" "NAME;DESCRIPTION" "" ${ARGN})
+  set(V_MAJOR ${PROJECT_VERSION_MAJOR})
+  set(V_MINOR ${PROJECT_VERSION_MINOR})
+  set(V_PATCH ${PROJECT_VERSION_PATCH})
+  set(V_TWEAK ${PROJECT_VERSION_TWEAK})
+  set(V_NAME ${A_NAME})
+  set(V_DESCRIPTION ${A_DESCRIPTION})
+  set(rc ${CMAKE_BINARY_DIR}/gen/${target}_version.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/src/resources/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

@@ -1,0 +1,150 @@
+#include "app/command_line.h"
+
+#include <shellapi.h>
+
+#include "app/app_config.h"
+#include "app/language.h"
+#include "util/scoped_handle.h"
+#include "util/text_convert.h"
+
+namespace app {
+namespace {
+
+enum class Kind { kFlag, kWide, kNarrow };
+
+struct Option {
+  const wchar_t* text;
+  Kind kind;
+  bool InstallSettings::*flag;
+  std::wstring InstallSettings::*wide;
+  std::string InstallSettings::*narrow;
+};
+
+using S = InstallSettings;
+// Tested in this order; the first option contained in an argument decides.
+const Option kOptions[] = {
+    {L"-debug", Kind::kFlag, &S::debug, nullptr, nullptr},
+    {L"-installpath:", Kind::kWide, nullptr, &S::install_path_option, nullptr},
+    {L"-cleanall", Kind::kFlag, &S::clean_all, nullptr, nullptr},
+    {L"-lan:", Kind::kNarrow, nullptr, nullptr, &S::language_code},
+    {L"-outputpath:", Kind::kNarrow, nullptr, nullptr, &S::output_path},
+    {L"-pure", Kind::kFlag, nullptr, nullptr, nullptr},  // handled below: two fields off
+    {L"-silent", Kind::kFlag, &S::silent, nullptr, nullptr},
+    {L"-auto", Kind::kFlag, &S::auto_install, nullptr, nullptr},
+    {L"-pixel_psh:", Kind::kWide, nullptr, &S::pixel_tag, nullptr},
+    {L"-startcmd:", Kind::kWide, nullptr, &S::start_command, nullptr},
+    {L"-dump", Kind::kFlag, &S::dump, nullptr, nullptr},
+    {L"-romupdate", Kind::kFlag, &S::image_update, nullptr, nullptr},
+    {L"-startPackageName:", Kind::kWide, nullptr, &S::start_package, nullptr},
+    {L"-engineVersion:", Kind::kWide, nullptr, &S::engine_version, nullptr},
+};
+
+void ApplyOption(const Option& option, const std::wstring& arg, InstallSettings& settings) {
+  if (option.kind == Kind::kFlag) {
+    if (option.flag) {
+      settings.*option.flag = true;
+    } else {  // "-pure"
+      settings.request_offer = false;
+      settings.graphics_check = false;
+    }
+    return;
+  }
+  size_t skip = wcslen(option.text);
+  std::wstring value = arg.size() > skip ? arg.substr(skip) : std::wstring();
+  if (value.size() >= kOptionBufferChars) {
+    settings.startup_notes.push_back("ignored option " + util::WideToAnsi(option.text) +
+                                     ": value of " + std::to_string(value.size()) +
+                                     " characters is too long");
+    return;
+  }
+  if (option.kind == Kind::kWide)
+    settings.*option.wide = std::move(value);
+  else
+    settings.*option.narrow = util::WideToAnsi(value);
+}
+
+}  // namespace
+
+void ApplyCommandLineOptions(const std::vector<std::wstring>& args, InstallSettings& settings) {
+  for (const std::wstring& arg : args) {
+    for (const Option& option : kOptions) {
+      if (arg.find(option.text) == std::wstring::npos) continue;
+      ApplyOption(option, arg, settings);
+      break;
+    }
+  }
+}
+
+std::vector<std::wstring> SplitCommandLine(const std::wstring& command_line) {
+  std::vector<std::wstring> args;
+  int count = 0;
+  // An empty text would make CommandLineToArgvW report this program's path.
+  if (command_line.empty()) return args;
+  util::ScopedLocalMem memory(::CommandLineToArgvW(command_line.c_str(), &count));
+  wchar_t** argv = static_cast<wchar_t**>(memory.get());
+  for (int i = 1; argv && i < count; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+void ExtractPromptFile(InstallSettings& settings, HMODULE module) {
+  settings.prompt_file.clear();
+  HRSRC info = ::FindResourceW(module, settings.prompt_resource.c_str(), L"XML");
+  HGLOBAL loaded = info ? ::LoadResource(module, info) : nullptr;
+  const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+  if (!bytes) return;
+  DWORD size = ::SizeofResource(module, info);
+  wchar_t temp_dir[MAX_PATH] = {};
+  wchar_t temp_file[MAX_PATH] = {};
+  if (!::GetTempPathW(259, temp_dir) || !::GetTempFileNameW(temp_dir, L"VYN_", 0, temp_file))
+    return;
+  util::ScopedFileHandle file(::CreateFileW(temp_file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (!file.is_valid() || !::WriteFile(file.get(), bytes, size, &written, nullptr) ||
+      written != size) {
+    file.reset();
+    ::DeleteFileW(temp_file);
+    return;
+  }
+  settings.prompt_file = temp_file;
+}
+
+void ParseCommandLine(InstallSettings& settings, const std::wstring& command_line,
+                      HMODULE module) {
+  settings.command_line = command_line;
+  ApplyCommandLineOptions(SplitCommandLine(command_line), settings);
+
+  char trace[100] = {};
+  if (::GetEnvironmentVariableA("VynTraceFlag468", trace, sizeof(trace)) != 0)
+    settings.debug = true;
+
+  // Language: what an installed emulator left in its conf.ini, then the code.
+  IAppConfig& config = GetAppConfig();
+  settings.user_data_folder = config.UserDataFolder();
+  std::string conf = util::WideToAnsi(settings.user_data_folder + L"\\conf.ini");
+  char saved[1024] = {};
+  ::GetPrivateProfileStringA("setting", "language", "", saved, sizeof(saved), conf.c_str());
+  settings.saved_language = saved;
+  settings.language_type = 0;
+  settings.language_group = 1;
+  settings.prompt_resource = L"PROMPTINFO";
+  settings.language_code_wide = L"vyn_cn";
+  settings.edition_code = L"cn";
+  settings.api_region = 1;
+  if (!settings.language_code.empty()) SelectLanguageByCode(settings.language_code, settings);
+
+  ExtractPromptFile(settings, module);
+
+  // Region 1 (China) is the only one this build knows. The build settings'
+  // overrides are applied where the API client reads the credentials.
+  settings.api_access_token = config.ApiTokenChina();
+  settings.api_access_secret = config.ApiSecretChina();
+
+  SelectShortcutNames(settings, config.ShortcutSuffix());
+}
+
+void ParseCommandLine(InstallSettings& settings) {
+  ParseCommandLine(settings, ::GetCommandLineW());
+}
+
+}  // namespace app
