@@ -2,28 +2,18 @@
 
 #include <windows.h>
 
-#include <7z.h>
-#include <7zAlloc.h>
-#include <7zCrc.h>
-#include <7zFile.h>
-
 #include <cstdio>
 #include <new>
 #include <vector>
 
 #include "util/archive/entry_name.h"
+#include "util/archive/seven_zip_reader.h"
 #include "util/error_note.h"
 #include "util/scoped_handle.h"
 
 namespace util {
 namespace {
 
-const ISzAlloc kAlloc = {SzAlloc, SzFree};
-const ISzAlloc kAllocTemp = {SzAllocTemp, SzFreeTemp};
-
-// Large reads keep the archive's read calls few; the decoder itself works
-// from the window of the look-ahead stream.
-constexpr size_t kInputBufferSize = size_t(1) << 20;
 // WriteFile takes 32-bit sizes.
 constexpr size_t kMaxWrite = size_t(1) << 30;
 // Posix mode bits in the high word, marked by this flag (archives made on
@@ -33,61 +23,6 @@ constexpr UInt32 kUnixExtension = 0x8000;
 void PrintError(const char* message) {
   printf("\nERROR: %s\n", message);
 }
-
-// The decoder's state for one run; releases everything on every path.
-class Reader {
- public:
-  Reader() {
-    File_Construct(&file_.file);
-    FileInStream_CreateVTable(&file_);
-    LookToRead2_CreateVTable(&look_, False);
-    SzArEx_Init(&db_);
-  }
-  ~Reader() {
-    ISzAlloc_Free(&kAlloc, block_);
-    SzArEx_Free(&db_, &kAlloc);
-    ISzAlloc_Free(&kAlloc, look_.buf);
-    if (opened_) File_Close(&file_.file);
-  }
-  Reader(const Reader&) = delete;
-  Reader& operator=(const Reader&) = delete;
-
-  bool OpenFile(const std::wstring& path) {
-    opened_ = InFile_OpenW(&file_.file, path.c_str()) == 0;
-    return opened_;
-  }
-
-  SRes OpenDatabase() {
-    look_.buf = static_cast<Byte*>(ISzAlloc_Alloc(&kAlloc, kInputBufferSize));
-    if (!look_.buf) return SZ_ERROR_MEM;
-    look_.bufSize = kInputBufferSize;
-    look_.realStream = &file_.vt;
-    LookToRead2_INIT(&look_);
-    CrcGenerateTable();
-    return SzArEx_Open(&db_, &look_.vt, &kAlloc, &kAllocTemp);
-  }
-
-  const CSzArEx& db() const { return db_; }
-
-  // Decodes entry |index|'s bytes; the solid block stays cached for the
-  // block's next entries.
-  SRes Extract(UInt32 index, const Byte** data, size_t* size) {
-    size_t offset = 0;
-    SRes res = SzArEx_Extract(&db_, &look_.vt, index, &block_index_, &block_, &block_size_,
-                              &offset, size, &kAlloc, &kAllocTemp);
-    *data = block_ + offset;
-    return res;
-  }
-
- private:
-  CFileInStream file_;
-  CLookToRead2 look_ = {};
-  CSzArEx db_;
-  bool opened_ = false;
-  UInt32 block_index_ = 0xFFFFFFFF;
-  Byte* block_ = nullptr;
-  size_t block_size_ = 0;
-};
 
 // The entry's name; false when the buffer cannot grow.
 bool EntryName(const CSzArEx& db, UInt32 index, std::vector<UInt16>* buffer, std::wstring* name) {
@@ -109,25 +44,59 @@ bool IsAdbTool(const std::wstring& name) {
          name.find(L"Adb") != std::wstring::npos;
 }
 
-enum class WriteResult { kOk, kCannotOpen, kCannotWrite, kCannotClose };
+ScopedFileHandle OpenOutput(const std::wstring& path) {
+  return ScopedFileHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
 
-WriteResult WriteOutput(const std::wstring& path, const Byte* data, size_t size,
-                        long long* written_total) {
-  HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return WriteResult::kCannotOpen;
-  ScopedFileHandle file(handle);
+bool WriteAll(HANDLE file, const Byte* data, size_t size, long long* written_total) {
   while (size) {
     DWORD chunk = DWORD(size < kMaxWrite ? size : kMaxWrite), done = 0;
-    if (!::WriteFile(file.get(), data, chunk, &done, nullptr) || done != chunk)
-      return WriteResult::kCannotWrite;
+    if (!::WriteFile(file, data, chunk, &done, nullptr) || done != chunk) return false;
     data += done;
     size -= done;
     *written_total += done;
   }
+  return true;
+}
+
+// One file entry: decoded (streamed when its block allows), written, closed.
+// Returns 0; -1 when it is an ADB tool that could not be opened and was
+// passed over; 11 with |message| set; or the decoder's code.
+int WriteFileEntry(SevenZipReader& reader, UInt32 index, const std::wstring& name,
+                   const std::wstring& path, long long* written, const char** message) {
+  const bool stream = reader.CanStream(index);
+  const Byte* data = nullptr;
+  size_t size = 0;
+  if (!stream) RINOK(reader.Extract(index, &data, &size))
+  ScopedFileHandle file = OpenOutput(path);
+  const bool skip = !file && IsAdbTool(name);
+  if (!file && !skip) {
+    AppendErrorNote(path);
+    *message = "can not open output file";
+    return k7zOutputError;
+  }
+  bool write_failed = false;
+  if (stream) {
+    // A skipped entry is still decoded: the block's next entries follow it.
+    SRes res = reader.Stream(index, [&](const Byte* piece, size_t n) {
+      write_failed = !skip && !WriteAll(file.get(), piece, n, written);
+      return !write_failed;
+    });
+    if (res != SZ_OK && !write_failed) return res;
+  } else if (!skip) {
+    write_failed = !WriteAll(file.get(), data, size, written);
+  }
+  if (write_failed) {
+    *message = "can not write output file";
+    return k7zOutputError;
+  }
   // A close error can mean the data never reached the disk.
-  if (!::CloseHandle(file.release())) return WriteResult::kCannotClose;
-  return WriteResult::kOk;
+  if (!skip && !::CloseHandle(file.release())) {
+    *message = "can not close output file";
+    return k7zOutputError;
+  }
+  return skip ? -1 : 0;
 }
 
 }  // namespace
@@ -143,7 +112,7 @@ int Extract7z(const std::wstring& archive, const std::wstring& target) {
     fputs("Source path not existed\n", stdout);
     return k7zArchiveMissing;
   }
-  Reader reader;
+  SevenZipReader reader;
   if (!reader.OpenFile(archive)) {
     PrintError("can not open input file");
     return k7zCannotOpenInput;
@@ -173,31 +142,17 @@ int Extract7z(const std::wstring& archive, const std::wstring& target) {
       code = k7zNoMemory;
       break;
     }
-    const bool is_dir = SzArEx_IsDir(&db, i);
-    const Byte* data = nullptr;
-    size_t size = 0;
-    if (!is_dir) {
-      code = reader.Extract(i, &data, &size);
-      if (code != SZ_OK) break;
-    }
     path.assign(target);
     if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
     for (wchar_t c : name) path += c == L'/' ? L'\\' : c;
 
-    if (is_dir) {
+    if (SzArEx_IsDir(&db, i)) {
       ::CreateDirectoryW(path.c_str(), nullptr);
     } else {
-      WriteResult r = WriteOutput(path, data, size, &written);
-      if (r == WriteResult::kCannotOpen && IsAdbTool(name)) continue;
-      if (r != WriteResult::kOk) {
-        code = k7zOutputError;
-        if (r == WriteResult::kCannotOpen) {
-          AppendErrorNote(path);
-          message = "can not open output file";
-        } else {
-          message = r == WriteResult::kCannotWrite ? "can not write output file"
-                                                   : "can not close output file";
-        }
+      int r = WriteFileEntry(reader, i, name, path, &written, &message);
+      if (r == -1) continue;  // a running ADB tool, skipped
+      if (r != 0) {
+        code = r;
         break;
       }
     }

@@ -3,9 +3,10 @@
 // LZMA2, PPMd, the BCJ/BCJ2/branch/delta filters, solid blocks and CRC checks
 // are the LZMA SDK's 7z decoder; this file is the extraction loop on top.
 //
-// Memory: one solid block is decoded whole into memory and kept while its
-// entries are written (consecutive entries of a block decode once), so the
-// peak is about the largest block's unpacked size plus the dictionary.
+// Each solid block is decoded once, its entries in turn. Blocks with a lone
+// LZMA/LZMA2 coder (a payload without filters) stream through a window of
+// the dictionary's size; other blocks (PPMd, BCJ, BCJ2...) are decoded whole
+// into memory and kept for their next entries (see SevenZipReader).
 //
 // Messages go to standard output (not the log). The callers run it on the
 // file thread only: Decode7zArchive changes the process's current directory

@@ -27,8 +27,9 @@ std::wstring CurrentDirectory() {
 // extract to exactly what 7zz itself extracts (names, bytes, read-only flags,
 // empty files and folders, Unicode names).
 TEST(Extract7zTest, MatchesWhat7ZipExtracts) {
-  for (const wchar_t* name : {L"lzma_nonsolid", L"lzma2_solid", L"lzma2_small_blocks", L"ppmd",
-                              L"bcj", L"bcj2", L"copy"}) {
+  for (const wchar_t* name :
+       {L"lzma_nonsolid", L"lzma2_solid", L"lzma2_small_blocks", L"lzma2_small_dict",
+        L"lzma_small_dict", L"ppmd", L"bcj", L"bcj2", L"copy"}) {
     SCOPED_TRACE(testing::ChildCommand(name));
     ScopedTempDir dir;
     const std::wstring before = CurrentDirectory();
@@ -59,6 +60,7 @@ TEST(Extract7zTest, BadArchivesEndWithTheirCode) {
     int code;
   } cases[] = {
       {L"bad_crc.7z", k7zCrcError},
+      {L"bad_crc_lzma2.7z", k7zCrcError},  // found while streaming
       {L"corrupt_data.7z", 1},       // the decoder's "data error"
       {L"truncated.7z", 6},          // unexpected end of input
       {L"truncated_start.7z", 17},   // too short to be an archive

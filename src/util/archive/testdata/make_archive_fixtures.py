@@ -100,6 +100,9 @@ def make_7z(out, work):
         "lzma_nonsolid": ["-m0=LZMA", "-ms=off"],
         "lzma2_solid": ["-m0=LZMA2", "-ms=on"],
         "lzma2_small_blocks": ["-m0=LZMA2", "-ms=100k"],
+        # Dictionaries far smaller than the block: the decoding window wraps.
+        "lzma2_small_dict": ["-m0=LZMA2:d=64k", "-ms=on"],
+        "lzma_small_dict": ["-m0=LZMA:d=64k", "-ms=on"],
         "ppmd": ["-m0=PPMd", "-ms=on"],
         "bcj": ["-m0=LZMA2", "-mf=BCJ"],
         "bcj2": ["-mf=BCJ2"],
@@ -130,6 +133,13 @@ def make_7z(out, work):
     bad = bytearray(plain_data)
     bad[32] ^= 0xFF
     write(f"{out}/bad_crc.7z", bytes(bad))
+
+    # An LZMA2 entry whose stored CRC does not match its data.
+    lz = os.path.join(work, "lz.7z")
+    run7z("a", "-bd", "-mhc=off", "-m0=LZMA2", lz, "okay.txt", cwd=small)
+    crc = struct.pack("<I", zlib.crc32(b"x" * 1000))
+    write(f"{out}/bad_crc_lzma2.7z", replace_in_header(
+        open(lz, "rb").read(), crc, bytes(b ^ 0xFF for b in crc)))
 
     solid = open(os.path.join(out, "lzma2_solid.7z"), "rb").read()
     write(f"{out}/truncated.7z", solid[:len(solid) - 40])
