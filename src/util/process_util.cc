@@ -86,11 +86,8 @@ class PipeDrain {
  private:
   static constexpr DWORD kChunk = 64 * 1024;
 
-  void Take(DWORD got) {
-    // A zero-byte read on a byte pipe still means the writer is there; only
-    // a broken pipe ends the stream.
-    data_.append(buffer_, got);
-  }
+  // A zero-byte read does not end the stream; only a broken pipe does.
+  void Take(DWORD got) { data_.append(buffer_, got); }
 
   ScopedFileHandle read_;
   ScopedHandle event_;

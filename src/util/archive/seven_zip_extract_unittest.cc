@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 
 #include "util/error_note.h"
 #include "util/file_util.h"
@@ -82,6 +86,41 @@ TEST(Extract7zTest, BadArchivesEndWithTheirCode) {
   }
   EXPECT_FALSE(Exists(L"C:\\evil.txt"));
   EXPECT_FALSE(Exists(L"C:\\Q"));
+}
+
+// Runs Extract7z with standard output sent to a file; returns what it printed.
+std::string PrintedBy(const std::wstring& archive, const std::wstring& target) {
+  ScopedTempDir dir;
+  const std::wstring capture = dir.Join(L"stdout.txt");
+  fflush(stdout);
+  int saved = _dup(_fileno(stdout));
+  int file = _wopen(capture.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, 0600);
+  _dup2(file, _fileno(stdout));
+  (void)Extract7z(archive, target);
+  fflush(stdout);
+  _dup2(saved, _fileno(stdout));
+  _close(file);
+  _close(saved);
+  return ReadTextFile(capture);
+}
+
+TEST(Extract7zTest, PrintsTheMessageOfEachFailure) {
+  ScopedTempDir dir;
+  struct Case {
+    std::wstring archive, target;
+    const char* printed;
+  } cases[] = {
+      {FixturePath(L"copy.7z"), dir.Join(L"none"), "Install path not existed\n"},
+      {dir.Join(L"none.7z"), dir.path(), "Source path not existed\n"},
+      {FixturePath(L"bad_crc.7z"), dir.path(), "\nERROR: CRC error\nnum 0\n"},
+      {FixturePath(L"bzip2.7z"), dir.path(),
+       "\nERROR: decoder doesn't support this archive\nnum 0\n"},
+      {FixturePath(L"not_archive.7z"), dir.path(), "\nERROR #17\nnum 0\n"},
+      {FixturePath(L"dotdot.7z"), dir.path(),
+       "\nERROR: archive entry name leaves the target folder\nnum 0\n"},
+      {FixturePath(L"copy.7z"), dir.path(), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintedBy(c.archive, c.target), c.printed);
 }
 
 TEST(Extract7zTest, UnsafeNameRefusesTheWholeArchive) {
