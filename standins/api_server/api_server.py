@@ -26,6 +26,7 @@ builds can carry them through its base URL:
     empty          answer 200 with an empty body
     ignore_range   answer ranged file requests with 200 and the whole file
     extra=N        send N bytes more than asked (Content-Length covers them)
+    cut=N          close the connection after N bytes of the body
     no_length      no Content-Length; the body ends when the connection closes
     offer=BOOL     "state" of the offer reply (default from --offer-state)
     errno=TEXT     "errNo" of API replies
@@ -178,6 +179,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         entry = {
             "scheme": self.server.scheme,
             "method": self.command,
+            "version": self.request_version,
             "path": path,
             "query": query,
             "params": params,
@@ -235,6 +237,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not full.startswith(os.path.realpath(app.files_dir) + os.sep) or not os.path.isfile(full):
             self.send_body(404, b"Not Found", "text/plain", switches)
             return
+        if "empty" in switches:
+            self.send_body(int(switches.get("status", 200)), b"", "text/plain", switches)
+            return
         size = os.path.getsize(full)
         start, end = 0, size  # [start, end)
         status = int(switches.get("status", 200))
@@ -281,6 +286,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         rate = int(switches.get("rate", 0) or 0)
         chunk = max(1, min(65536, rate // 20)) if rate else 1 << 20
         remaining = length
+        if "cut" in switches:
+            remaining = min(length, int(switches["cut"] or 0))
+            extra = 0
+            self.close_connection = True
         try:
             while remaining > 0:
                 data = stream.read(min(chunk, remaining))
@@ -432,6 +441,7 @@ def serve(args):
     args.files = os.path.abspath(args.files or os.path.join(args.state_dir, "files"))
     args.log = os.path.abspath(args.log or os.path.join(args.state_dir, "requests.jsonl"))
     os.makedirs(args.files, exist_ok=True)
+    open(args.log, "w").close()  # each run starts a fresh request log
     app = App(args)
     servers = [
         Server(args.http_port, app, "http"),

@@ -123,7 +123,7 @@ std::string UniqueTag() {
   std::string tag = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
   for (char& c : tag)
     if (c == '/' || c == ',' || c == '=' || c == '?' || c == '&') c = '.';
-  return tag + "." + std::to_string(++counter);
+  return tag + "." + std::to_string(::GetCurrentProcessId()) + "." + std::to_string(++counter);
 }
 
 bool TrustStandinCaForWinInet() {

@@ -62,7 +62,8 @@ class ApiStandin {
   std::string files_dir_;
 };
 
-// A tag unique to the running test case and call ("Suite.Case.3").
+// A tag unique to the running test case, process and call
+// ("Suite.Case.1234.3").
 std::string UniqueTag();
 
 // Adds the stand-in's test CA to this Wine prefix's LocalMachine\Root store,
