@@ -16,6 +16,8 @@ void MessagePumpDefault::Run(Delegate* delegate) {
     bool idle = delegate->RunIdleTask();
     if (!keep_running_) break;
     if (idle) continue;
+    // A post since the flag was last cleared may have skipped the event.
+    if (have_work_.exchange(0) != 0) continue;
     if (delayed_work_time_ == 0) {
       ::WaitForSingleObject(event_.get(), INFINITE);
     } else {
@@ -29,6 +31,8 @@ void MessagePumpDefault::Run(Delegate* delegate) {
   keep_running_ = true;
 }
 
-void MessagePumpDefault::WakeUp() { ::SetEvent(event_.get()); }
+void MessagePumpDefault::WakeUp() {
+  if (have_work_.exchange(1) == 0) ::SetEvent(event_.get());
+}
 
 }  // namespace base
