@@ -7,10 +7,15 @@
 #include <cstring>
 #include <cwchar>
 
+#include "base/log_assist.h"
 #include "base/task.h"
 #include "base/thread_registry.h"
-#include "net/net_log.h"
 #include "net/scoped_internet_handle.h"
+
+// The fetcher's lines are debug-only and name this module, not the file.
+#define FETCHER_LOG(...)                                                          \
+  ::simlog::LogFormatted("net\\url_fetcher", __LINE__, ::simlog::LogAssist::DebugMode(), \
+                         __VA_ARGS__)
 
 namespace net {
 namespace {
@@ -26,7 +31,7 @@ constexpr wchar_t kPostPassword[] = L"anonymous";
 
 void SetTimeoutOption(HINTERNET handle, DWORD option, DWORD value) {
   if (!::InternetSetOptionW(handle, option, &value, sizeof(value)))
-    NetDebugLog(__LINE__, "***设定超时时间失败***");
+    FETCHER_LOG("***设定超时时间失败***");
 }
 
 ScopedInternetHandle OpenSession(bool with_timeouts) {
@@ -155,7 +160,7 @@ void URLFetcher::OnLoopDestroying() {
 
 void URLFetcher::ReportComplete() {
   if (base::MessageLoop::Current() != base::GetThreadLoop(base::THREAD_UI))
-    NetDebugLog(__LINE__, "错误，FetchComplete 没在UI线程运行");
+    FETCHER_LOG("错误，FetchComplete 没在UI线程运行");
   if (URLFetcherDelegate* delegate = delegate_.load()) delegate->OnFetchComplete(this);
 }
 
@@ -249,14 +254,14 @@ bool URLFetcher::FetchFile(void* internet) {
   while (!Cancelled()) {
     DWORD read = 0;
     if (!::InternetReadFile(request.get(), buffer, kFileChunk, &read)) {
-      NetDebugLog(__LINE__, "单线程下载InternetReadFile 失败");
+      FETCHER_LOG("单线程下载InternetReadFile 失败");
       return false;
     }
     if (read == 0) {
       // A body that ends early is a failed download, not a file with a
       // zero-filled tail reported as complete.
       if (received < length) {
-        NetDebugLog(__LINE__, "****数据没下载完，InternetReadFile却返回成功****");
+        FETCHER_LOG("****数据没下载完，InternetReadFile却返回成功****");
         return false;
       }
       PostProgress(1.0f);
@@ -314,12 +319,12 @@ bool URLFetcher::FetchResume(void* internet) {
     DWORD ask = std::min<uint32_t>(range_end_ - bytes_done_, kResumeChunk);
     DWORD read = 0;
     if (!::InternetReadFile(request.get(), buffer, ask, &read)) {
-      NetDebugLog(__LINE__, "InternetReadFile失败, error_code=%u",
+      FETCHER_LOG("InternetReadFile失败, error_code=%u",
                   static_cast<unsigned>(::GetLastError()));
       return false;
     }
     if (read == 0) {
-      NetDebugLog(__LINE__, "****数据没下载完，InternetReadFile却返回成功****");
+      FETCHER_LOG("****数据没下载完，InternetReadFile却返回成功****");
       return false;
     }
     // Whatever the server sends beyond the range end is not ours to write.
