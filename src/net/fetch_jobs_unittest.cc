@@ -148,7 +148,7 @@ TEST_F(FetchJobsTest, CancelAllThenDestroyWhileRunningReportsNothing) {
       &owner, standin_.HttpUrl("/files/job_big.bin", "rate=1000000"),
       standin_.ServedFilePath("job_big.out"));
   auto report_job = std::make_unique<CUpLoadStartByGet>(
-      &owner, standin_.HttpUrl("/", "slow=500"), FETCH_PROBE);
+      &owner, standin_.HttpUrl("/", "slow=3000"), FETCH_PROBE);  // still waiting at the cancel
   file_job->StartJob();
   report_job->StartJob();
   ASSERT_TRUE(RunUntil([&] { return !owner.progress.empty(); }));
