@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -168,8 +169,8 @@ int RunFetch(const Args& args) {
   } else if (args.size() >= 3) {
     spec.file_path = args[2];
     if (args.size() == 5) {
-      spec.range_start = static_cast<uint32_t>(std::stoul(args[3]));
-      spec.range_end = static_cast<uint32_t>(std::stoul(args[4]));
+      spec.range_start = static_cast<uint32_t>(std::wcstoul(args[3].c_str(), nullptr, 10));
+      spec.range_end = static_cast<uint32_t>(std::wcstoul(args[4].c_str(), nullptr, 10));
     } else if (args.size() != 3) {
       return Usage("fetch");
     }
