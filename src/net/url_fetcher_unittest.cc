@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "base/at_exit.h"
+#include "base/log_assist.h"
 #include "net/fetcher_test_fixture.h"
 #include "util/text_convert.h"
 
@@ -146,6 +148,33 @@ TEST_F(URLFetcherTest, FileDownloadFailures) {
     EXPECT_EQ(recorder.error, c.error) << c.switches;
     EXPECT_EQ(FileExists(target), c.file_left) << c.switches;
   }
+}
+
+TEST_F(URLFetcherTest, ShortBodyLeavesADebugLogLine) {
+  ASSERT_TRUE(standin_.WriteServedFile("fetch_short.bin", Pattern(100000)));
+  base::AtExitRegistry at_exit;  // takes the log thread down with this test
+  simlog::LogAssist& log = simlog::LogAssist::GetInstance();
+  char temp[MAX_PATH];
+  ::GetTempPathA(MAX_PATH, temp);
+  std::string folder = std::string(temp) + "vyn_fetchlog_" + std::to_string(::GetCurrentProcessId());
+  log.SetPrefix("FetchLog");
+  simlog::LogAssist::SetDebugMode(true);
+  log.Init(3, folder);
+  Recorder recorder;
+  Fetch(FetchSpec(standin_.HttpUrl("/files/fetch_short.bin", "cut=20000"),
+                  Scratch("fetch_short.out")),
+        &recorder);
+  EXPECT_FALSE(recorder.success);
+  RunFor(100);  // the line travels through the UI thread
+  log.StopLogThread();
+  simlog::LogAssist::SetDebugMode(false);
+  std::string text = ReadFileBytes(util::AnsiToWide(folder + "\\FetchLog0.log"));
+  EXPECT_NE(text.find("****数据没下载完，InternetReadFile却返回成功****\turl_fetcher("),
+            std::string::npos)
+      << text;
+  base::AtExitRegistry::RunAll();
+  ::DeleteFileA((folder + "\\FetchLog0.log").c_str());
+  ::RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(URLFetcherTest, ResumeAppendsExactlyTheRange) {
