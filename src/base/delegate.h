@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -46,28 +45,29 @@ struct MethodTraits<R (C::*)(P...) const> {
   using Stored = std::tuple<std::remove_cvref_t<P>...>;
 };
 
-// A method of T, reached through |wrapper|, with its arguments stored as the
-// method's parameter types without const and reference.
-template <class T, class Method, class... Stored>
+// A method of T, reached through a Wrapper (an ObjWrapper<T> kept inside the
+// entity, so a task costs no separate wrapper allocation), with its
+// arguments stored as the method's parameter types without const and
+// reference.
+template <class T, class Wrapper, class Method, class... Stored>
 class DelegateEntity : public ExecDelegate<void> {
+  static_assert(std::is_base_of_v<base::ObjWrapper<T>, Wrapper>, "Wrapper must be an ObjWrapper<T>");
+
  public:
   template <class... Args>
-  DelegateEntity(base::ObjWrapper<T>* wrapper, Method method, Args&&... args)
-      : wrapper_(wrapper),
-        target_(wrapper ? wrapper->Get() : nullptr),
-        method_(method),
-        args_(std::forward<Args>(args)...) {
-    if (wrapper_) wrapper_->Retain();
+  DelegateEntity(const Wrapper& wrapper, Method method, Args&&... args)
+      : wrapper_(wrapper), target_(wrapper_.Get()), method_(method), args_(std::forward<Args>(args)...) {
+    wrapper_.Retain();
   }
 
   void AddRef() override { ++ref_count_; }
   void Release() override {
     if (--ref_count_ != 0) return;
-    if (wrapper_) wrapper_->Release();
+    wrapper_.Release();
     delete this;
   }
   void Run() override {
-    if (wrapper_ && wrapper_->IsWeak() && wrapper_->Get() == nullptr) return;
+    if (wrapper_.IsWeak() && wrapper_.Get() == nullptr) return;
     if (target_ == nullptr || method_ == nullptr) return;
     std::apply([this](auto&... a) { (target_->*method_)(a...); }, args_);
   }
@@ -75,21 +75,21 @@ class DelegateEntity : public ExecDelegate<void> {
  private:
   ~DelegateEntity() override = default;
 
-  std::unique_ptr<base::ObjWrapper<T>> wrapper_;
+  Wrapper wrapper_;
   T* target_;
   Method method_;
   int32_t ref_count_ = 1;
   std::tuple<Stored...> args_;
 };
 
-template <class T, class Method>
-using DelegateEntity0 = DelegateEntity<T, Method>;
-template <class T, class Method, class S1>
-using DelegateEntity1 = DelegateEntity<T, Method, S1>;
-template <class T, class Method, class S1, class S2>
-using DelegateEntity2 = DelegateEntity<T, Method, S1, S2>;
-template <class T, class Method, class S1, class S2, class S3, class S4>
-using DelegateEntity4 = DelegateEntity<T, Method, S1, S2, S3, S4>;
+template <class T, class Wrapper, class Method>
+using DelegateEntity0 = DelegateEntity<T, Wrapper, Method>;
+template <class T, class Wrapper, class Method, class S1>
+using DelegateEntity1 = DelegateEntity<T, Wrapper, Method, S1>;
+template <class T, class Wrapper, class Method, class S1, class S2>
+using DelegateEntity2 = DelegateEntity<T, Wrapper, Method, S1, S2>;
+template <class T, class Wrapper, class Method, class S1, class S2, class S3, class S4>
+using DelegateEntity4 = DelegateEntity<T, Wrapper, Method, S1, S2, S3, S4>;
 
 // A free function of one argument (the exit callbacks' shape).
 template <class P, class S = std::remove_cvref_t<P>>

@@ -2,11 +2,19 @@
 
 #include <windows.h>
 
-static_assert(sizeof(SRWLOCK) == sizeof(void*), "SRWLOCK must fit the storage");
-
 namespace base {
+namespace {
 
-void Lock::Acquire() { ::AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw_)); }
-void Lock::Release() { ::ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw_)); }
+CRITICAL_SECTION* Section(unsigned char* storage) { return reinterpret_cast<CRITICAL_SECTION*>(storage); }
+
+}  // namespace
+
+static_assert(sizeof(CRITICAL_SECTION) <= (sizeof(void*) == 8 ? 40 : 24) && alignof(CRITICAL_SECTION) <= alignof(void*),
+              "the storage must hold a CRITICAL_SECTION");
+
+Lock::Lock() { ::InitializeCriticalSectionAndSpinCount(Section(storage_), 2000); }
+Lock::~Lock() { ::DeleteCriticalSection(Section(storage_)); }
+void Lock::Acquire() { ::EnterCriticalSection(Section(storage_)); }
+void Lock::Release() { ::LeaveCriticalSection(Section(storage_)); }
 
 }  // namespace base

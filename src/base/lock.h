@@ -1,14 +1,18 @@
-// base::Lock: a small exclusive lock over a slim reader/writer lock, kept out
-// of line so that headers of the runtime need not include <windows.h>.
-// Not re-entrant. Any thread.
+// base::Lock: an exclusive lock over a critical section (spins briefly before
+// sleeping, and is cheaper than the alternatives under load), kept opaque so
+// that the runtime's headers need not include <windows.h>.
+// Not to be taken recursively. Any thread.
 #ifndef VYN_BASE_LOCK_H_
 #define VYN_BASE_LOCK_H_
+
+#include <cstddef>
 
 namespace base {
 
 class Lock {
  public:
-  Lock() = default;
+  Lock();
+  ~Lock();
   Lock(const Lock&) = delete;
   Lock& operator=(const Lock&) = delete;
 
@@ -16,7 +20,9 @@ class Lock {
   void Release();
 
  private:
-  void* srw_ = nullptr;  // an SRWLOCK is one pointer; zero is its initial state
+  // Room for a CRITICAL_SECTION (checked where <windows.h> is included).
+  static constexpr size_t kStorageSize = sizeof(void*) == 8 ? 40 : 24;
+  alignas(void*) unsigned char storage_[kStorageSize];
 };
 
 class AutoLock {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "base/log_file.h"
@@ -59,6 +60,7 @@ void LogAssist::DoInit(int level, const std::string& folder) {
   level_ = level;
   base::Thread* thread = log_thread_.Pointer();
   if (!thread->IsRunning()) {
+    write_flags_ = flags_;  // the thread is not running yet: nobody reads it
     thread->SetName("log_thread");
     if (!thread->Start()) return;  // the log stays without a file
   }
@@ -66,12 +68,17 @@ void LogAssist::DoInit(int level, const std::string& folder) {
     loop->PostTask(base::NewUnretainedTask(this, &LogAssist::ChooseLogFile, folder));
 }
 
-void LogAssist::DoSetFlags(unsigned int flags) { flags_.store(flags); }
+void LogAssist::DoSetFlags(unsigned int flags) {
+  flags_ = flags;
+  base::Thread* thread = log_thread_.GetIfCreated();
+  if (thread && thread->IsRunning() && thread->message_loop())
+    thread->message_loop()->PostTask(base::NewUnretainedTask(this, &LogAssist::SetWriteFlags, flags));
+}
 
 void LogAssist::ChooseLogFile(const std::string& folder) { path_ = PickLogFile(folder, prefix_); }
 
 void LogAssist::WriteLog(const std::string& file, int line, int level, const std::string& text) {
-  unsigned int flags = flags_.load();
+  unsigned int flags = write_flags_;
   LogLine out;
   if (flags & LOG_FLAG_TIME) {
     SYSTEMTIME now;

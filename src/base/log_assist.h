@@ -26,7 +26,6 @@
 #ifndef VYN_BASE_LOG_ASSIST_H_
 #define VYN_BASE_LOG_ASSIST_H_
 
-#include <atomic>
 #include <string>
 
 #include <_mingw.h>
@@ -77,11 +76,15 @@ class LogAssist {
   void DoInit(int level, const std::string& folder);
   void ChooseLogFile(const std::string& folder);
   void DoSetFlags(unsigned int flags);
+  void SetWriteFlags(unsigned int flags) { write_flags_ = flags; }
 
   int level_ = kDefaultLevel;
   std::string path_;
-  // Written on the UI thread, read by the log thread when it formats a line.
-  std::atomic<unsigned int> flags_{kDefaultFlags};
+  unsigned int flags_ = kDefaultFlags;
+  // The log thread's copy of flags_, updated through its queue so that a
+  // change applies from the next line forwarded after it, not to lines
+  // already on their way.
+  unsigned int write_flags_ = kDefaultFlags;
   bool enabled_ = false;
   bool initialised_ = false;
   std::string prefix_;

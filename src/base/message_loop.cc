@@ -124,6 +124,10 @@ MessagePumpForUI* MessageLoop::ui_pump() const {
   return type_ == LOOP_UI ? static_cast<MessagePumpForUI*>(pump_.get()) : nullptr;
 }
 
+MessagePumpForIO* MessageLoop::io_pump() const {
+  return type_ == LOOP_IO ? static_cast<MessagePumpForIO*>(pump_.get()) : nullptr;
+}
+
 bool MessageLoop::ReloadWorkQueue() {
   work_queue_.clear();
   work_queue_head_ = 0;

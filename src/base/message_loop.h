@@ -32,6 +32,7 @@
 
 namespace base {
 
+class MessagePumpForIO;
 class MessagePumpForUI;
 
 enum LoopType : int32_t {
@@ -113,6 +114,9 @@ class MessageLoop : public MessagePump::Delegate {
   MessagePump* pump() const { return pump_.get(); }
   // The pump as a UI pump when type() is LOOP_UI, else null.
   MessagePumpForUI* ui_pump() const;
+  // The pump as an IO pump when type() is LOOP_IO, else null (owning thread
+  // attaches handles through it).
+  MessagePumpForIO* io_pump() const;
 
   // MessagePump::Delegate, owning thread.
   bool RunNextTask() override;

@@ -262,8 +262,7 @@ TEST(MessagePumpForIOTest, DeliversCompletionsOfAttachedHandles) {
   Event attached;
   bool ok = false;
   io.message_loop()->PostTask(NewClosureTask([&] {
-    auto* pump = static_cast<MessagePumpForIO*>(MessageLoop::Current()->pump());
-    ok = pump->AttachHandle(file.get(), &handler);
+    ok = MessageLoop::Current()->io_pump()->AttachHandle(file.get(), &handler);
     attached.Signal();
   }));
   ASSERT_TRUE(attached.Wait());

@@ -56,34 +56,34 @@ class Task {
 
 namespace internal {
 
-template <class T, class Method, class Tuple>
+template <class T, class Wrapper, class Method, class Tuple>
 struct EntityFor;
-template <class T, class Method, class... Stored>
-struct EntityFor<T, Method, std::tuple<Stored...>> {
-  using Type = fastdelegate::DelegateEntity<T, Method, Stored...>;
+template <class T, class Wrapper, class Method, class... Stored>
+struct EntityFor<T, Wrapper, Method, std::tuple<Stored...>> {
+  using Type = fastdelegate::DelegateEntity<T, Wrapper, Method, Stored...>;
 };
 
-template <class T, class Method, class... Args>
-Task* MakeMemberTask(ObjWrapper<T>* wrapper, Method method, Args&&... args) {
+template <class T, class Wrapper, class Method, class... Args>
+Task* MakeMemberTask(const Wrapper& wrapper, Method method, Args&&... args) {
   using Stored = typename fastdelegate::MethodTraits<Method>::Stored;
   static_assert(std::tuple_size_v<Stored> == sizeof...(Args), "argument count must match the method");
-  using Entity = typename EntityFor<T, Method, Stored>::Type;
+  using Entity = typename EntityFor<T, Wrapper, Method, Stored>::Type;
   return new Task(nullptr, new Entity(wrapper, method, std::forward<Args>(args)...));
 }
 
 }  // namespace internal
 
 template <class T, class Method, class... Args>
-Task* NewTask(UnretainedWrapper<T> wrapper, Method method, Args&&... args) {
-  return internal::MakeMemberTask<T>(new UnretainedWrapper<T>(wrapper), method, std::forward<Args>(args)...);
+Task* NewTask(const UnretainedWrapper<T>& wrapper, Method method, Args&&... args) {
+  return internal::MakeMemberTask<T>(wrapper, method, std::forward<Args>(args)...);
 }
 template <class T, class Method, class... Args>
-Task* NewTask(NormalWrapper<T> wrapper, Method method, Args&&... args) {
-  return internal::MakeMemberTask<T>(new NormalWrapper<T>(wrapper), method, std::forward<Args>(args)...);
+Task* NewTask(const NormalWrapper<T>& wrapper, Method method, Args&&... args) {
+  return internal::MakeMemberTask<T>(wrapper, method, std::forward<Args>(args)...);
 }
 template <class T, class Method, class... Args>
 Task* NewTask(const WeakPtr<T>& wrapper, Method method, Args&&... args) {
-  return internal::MakeMemberTask<T>(new WeakPtr<T>(wrapper), method, std::forward<Args>(args)...);
+  return internal::MakeMemberTask<T>(wrapper, method, std::forward<Args>(args)...);
 }
 
 template <class T, class Method, class... Args>

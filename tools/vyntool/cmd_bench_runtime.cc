@@ -114,13 +114,14 @@ double Median(std::vector<double> values) {
 template <class PostFn>
 Figures Measure(PostFn post, Sink& sink, int tasks, int rounds) {
   Figures figures;
-  if (tasks > 0) {
+  // Best of three: the machine's other load only ever makes a run slower.
+  for (int run = 0; tasks > 0 && run < 3; ++run) {
     sink.count = 0;
     sink.target = tasks;
     int64_t start = Now();
     for (int i = 0; i < tasks; ++i) post([&sink] { sink.Tick(); }, &sink, false);
     sink.done.Wait();
-    figures.tasks_per_second = tasks / Seconds(Now() - start);
+    figures.tasks_per_second = std::max(figures.tasks_per_second, tasks / Seconds(Now() - start));
   }
   std::vector<double> latencies;
   for (int i = 0; i < rounds; ++i) {
@@ -133,33 +134,59 @@ Figures Measure(PostFn post, Sink& sink, int tasks, int rounds) {
 }
 
 int RunBench(const Args& args) {
-  int tasks = args.empty() ? 100000 : static_cast<int>(std::wcstol(args[0].c_str(), nullptr, 10));
+  int tasks = args.empty() ? 50000 : static_cast<int>(std::wcstol(args[0].c_str(), nullptr, 10));
   const int rounds = 2000;
   if (tasks <= 0) return Usage("bench-runtime");
 
-  Sink baseline_sink;
-  Figures baseline;
+  // Two baselines: the plain queue with inline callables (no allocation per
+  // post), and the same queue with one heap object per post, as a task that
+  // carries its own arguments needs.
+  struct Job {
+    Sink* sink;
+    int64_t posted;
+  };
+  Figures baseline, baseline_alloc;
   {
+    Sink sink;
     PlainQueue queue;
     baseline = Measure(
-        [&queue](std::function<void()> f, Sink* sink, bool stamp) {
+        [&queue](std::function<void()> f, Sink* target, bool stamp) {
           if (stamp) {
             int64_t posted = Now();
-            queue.Post([sink, posted] { sink->Stamp(posted); });
+            queue.Post([target, posted] { target->Stamp(posted); });
           } else {
             queue.Post(std::move(f));
           }
         },
-        baseline_sink, tasks, rounds);
+        sink, tasks, rounds);
+  }
+  {
+    Sink sink;
+    PlainQueue queue;
+    baseline_alloc = Measure(
+        [&queue](std::function<void()>, Sink* target, bool stamp) {
+          Job* job = new Job{target, stamp ? Now() : 0};
+          queue.Post([job] {
+            if (job->posted)
+              job->sink->Stamp(job->posted);
+            else
+              job->sink->Tick();
+            delete job;
+          });
+        },
+        sink, tasks, rounds);
   }
   char line[256];
   snprintf(line, sizeof(line), "tasks per run: %d, latency rounds: %d", tasks, rounds);
   PrintLine(line);
-  snprintf(line, sizeof(line), "%-9s %12s %12s %10s %14s", "queue", "tasks/s", "median us", "vs plain",
-           "wake-ups/1000");
+  snprintf(line, sizeof(line), "%-11s %12s %12s %10s %12s %14s", "queue", "tasks/s", "median us", "vs plain",
+           "vs plain+new", "wake-ups/1000");
   PrintLine(line);
-  snprintf(line, sizeof(line), "%-9s %12.0f %12.1f %10s %14s", "plain", baseline.tasks_per_second,
-           baseline.median_latency_us, "1.00", "-");
+  snprintf(line, sizeof(line), "%-11s %12.0f %12.1f %10.2f %12.2f %14s", "plain", baseline.tasks_per_second,
+           baseline.median_latency_us, 1.0, baseline.tasks_per_second / baseline_alloc.tasks_per_second, "-");
+  PrintLine(line);
+  snprintf(line, sizeof(line), "%-11s %12.0f %12.1f %10.2f %12.2f %14s", "plain+new", baseline_alloc.tasks_per_second,
+           baseline_alloc.median_latency_us, baseline_alloc.tasks_per_second / baseline.tasks_per_second, 1.0, "-");
   PrintLine(line);
 
   const struct {
@@ -193,10 +220,31 @@ int RunBench(const Args& args) {
     figures.median_latency_us = latency.median_latency_us;
     char wake[32] = "-";
     if (win_pump) snprintf(wake, sizeof(wake), "%.1f", wakeups_per_1000);
-    snprintf(line, sizeof(line), "%-9s %12.0f %12.1f %10.2f %14s", kind.name, figures.tasks_per_second,
-             figures.median_latency_us, figures.tasks_per_second / baseline.tasks_per_second, wake);
+    snprintf(line, sizeof(line), "%-11s %12.0f %12.1f %10.2f %12.2f %14s", kind.name, figures.tasks_per_second,
+             figures.median_latency_us, figures.tasks_per_second / baseline.tasks_per_second,
+             figures.tasks_per_second / baseline_alloc.tasks_per_second, wake);
     PrintLine(line);
 
+    {
+      // The two halves apart: posting into a held loop, then draining it.
+      Event gate(true), holding;
+      loop->PostTask(base::NewClosureTask([&] {
+        holding.Signal();
+        gate.Wait();
+      }));
+      holding.Wait();
+      Sink split;
+      split.target = tasks;
+      int64_t t0 = Now();
+      for (int i = 0; i < tasks; ++i) loop->PostTask(base::NewUnretainedTask(&split, &Sink::Tick));
+      int64_t t1 = Now();
+      gate.Signal();
+      split.done.Wait();
+      int64_t t2 = Now();
+      snprintf(line, sizeof(line), "%-11s posting alone %.0f tasks/s, running alone %.0f tasks/s", kind.name,
+               tasks / Seconds(t1 - t0), tasks / Seconds(t2 - t1));
+      PrintLine(line);
+    }
     if (kind.type == base::LOOP_UI) {
       // A burst of 1000 posts while the UI thread is busy.
       Event gate(true), holding;
