@@ -13,11 +13,13 @@ function(vyn_add_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# vyn_add_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest
-# executable, each case its own ctest test, run under Wine by the emulator
-# wrapper. Discovery happens when ctest runs, so building never starts Wine.
+# vyn_add_test(name SOURCES ... DEPS ... [LABELS ...] [FIXTURES ...]): one
+# GoogleTest executable, each case its own ctest test, run under Wine by the
+# emulator wrapper. Discovery happens when ctest runs, so building never
+# starts Wine. FIXTURES names ctest fixtures every case requires (e.g. the
+# API stand-in, "api_standin").
 function(vyn_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;FIXTURES" ${ARGN})
   # The tool manifest makes the version query report the real Windows version.
   add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/test/test_manifest.rc)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}
@@ -27,6 +29,9 @@ function(vyn_add_test name)
     set(props TIMEOUT 120)
     if(A_LABELS)
       list(APPEND props LABELS "${A_LABELS}")
+    endif()
+    if(A_FIXTURES)
+      list(APPEND props FIXTURES_REQUIRED "${A_FIXTURES}")
     endif()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

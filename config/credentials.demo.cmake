@@ -3,6 +3,11 @@
 # local stand-in API accepts. A release build points VYN_CREDENTIALS_FILE at
 # a file of the same shape kept outside the repository.
 set(VYN_API_BASE_URL "https://localhost:18443")
+# Plain-HTTP host of the advertising partner's conversion pixel.
+set(VYN_PIXEL_BASE_URL "http://localhost:18080")
+# CA bundle file the API client verifies the server against; empty means the
+# system's trust store. Wine's TLS layer verifies nothing without one.
+set(VYN_API_CA_BUNDLE "")
 
 # Standard and partner editions share one set, the two 64-bit editions
 # another, the Android 8 edition its own.

@@ -4,14 +4,19 @@ build-settings resource and the real command-line splitting of the system.
 
 Usage: vyntool_test.py WINE_RUN VYNTOOL_EXE CREDENTIALS_CMAKE
 """
+import json
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 WINE_RUN, VYNTOOL, CREDENTIALS = sys.argv[1:4]
 EXE_DIR = os.path.dirname(VYNTOOL)
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+API_STANDIN = os.path.join(REPO, "standins", "api_server", "api_server.py")
 
 
 def vyntool(*args, env_extra=None):
@@ -96,6 +101,75 @@ class IdentityTest(unittest.TestCase):
     def test_mac_text_shape(self):
         text = vyntool("mac")[1].strip()
         self.assertRegex(text, r"^([0-9A-F]{2}:){5}[0-9A-F]{2}$|^$")
+
+
+def wine_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+class NetTest(unittest.TestCase):
+    """params, api and fetch against a private API stand-in."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.state_dir = tempfile.mkdtemp(prefix="vyntool-net-")
+        out = subprocess.run([sys.executable, API_STANDIN, "start", "--state-dir", cls.state_dir],
+                             capture_output=True, check=True, timeout=120).stdout
+        cls.state = json.loads(out)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run([sys.executable, API_STANDIN, "stop", "--state-dir", cls.state_dir],
+                       timeout=60, check=False)
+        shutil.rmtree(cls.state_dir, ignore_errors=True)
+
+    def requests(self):
+        with open(self.state["log_file"], encoding="utf-8") as f:
+            return [json.loads(line) for line in f]
+
+    def test_params_masks_the_token(self):
+        rc, out = vyntool("params")
+        self.assertEqual(rc, 0)
+        pairs = [p.split("=", 1) for p in out.strip().split("&")]
+        self.assertEqual([k for k, _ in pairs],
+                         ["accessToken", "macAddress", "playerVersion", "platform", "timestamp",
+                          "reservedField", "sign", "lan", "innerVersion", "version"])
+        self.assertEqual(pairs[0][1], "")
+        for secret in demo_credentials():
+            self.assertNotIn(secret, out)
+
+    def test_api_get_is_signed_and_logged_without_the_token(self):
+        base = "--base=https://localhost:%d/_sw/tag=bb-get" % self.state["https_port"]
+        rc, out = vyntool("api", "--cafile=" + wine_path(self.state["ca_file"]), base,
+                          "get", "/api/token/file/v1_0/config?", "type=1")
+        self.assertEqual(rc, 0, out)
+        self.assertIn("result=0", out)
+        self.assertIn('"lan": "vyn_cn"', out)
+        self.assertIn("accessToken=&", out)
+        for secret in demo_credentials():
+            self.assertNotIn(secret, out)
+        seen = [r for r in self.requests() if r["tag"] == "bb-get"]
+        self.assertEqual(len(seen), 1)
+        self.assertTrue(seen[0]["sign_ok"])
+        self.assertEqual(seen[0]["params"][-1], ["type", "1"])
+
+    def test_fetch_modes(self):
+        files = self.state["files_dir"]
+        with open(os.path.join(files, "bb.txt"), "wb") as f:
+            f.write(b"black box")
+        url = "http://127.0.0.1:%d/files/bb.txt" % self.state["http_port"]
+        rc, out = vyntool("fetch", "text", url)
+        self.assertEqual((rc, fields(out)["success"], fields(out)["text"]), (0, "1", "black box"))
+        target = os.path.join(files, "bb.out")
+        rc, out = vyntool("fetch", "file", url, wine_path(target))
+        self.assertEqual(fields(out)["bytes_done"], "9")
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"black box")
+        rc, out = vyntool("fetch", "rangeprobe", url)
+        self.assertEqual(fields(out)["probed_length"], "9")
+        rc, out = vyntool("fetch", "file", url.replace("/files/", "/_sw/no_length/files/"),
+                          wine_path(target + "2"))
+        self.assertEqual((rc, fields(out)["error_code"]), (1, "4"))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,52 @@
+#include "net/api/api_reply.h"
+
+#include <json/reader.h>
+
+#include <memory>
+
+namespace net {
+namespace {
+
+// Never calls the throwing conversions of Json::Value on arrays or objects.
+std::string ScalarText(const Json::Value& value) {
+  switch (value.type()) {
+    case Json::stringValue:
+      return value.asString();
+    case Json::intValue:
+      return std::to_string(value.asLargestInt());
+    case Json::uintValue:
+      return std::to_string(value.asLargestUInt());
+    case Json::realValue:
+    case Json::booleanValue:
+      return value.asString();
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+bool ApiReply::Parse(std::string_view text) {
+  *this = ApiReply();
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = true;
+  builder["collectComments"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
+  if (!root.isObject()) return false;
+  root_ = std::move(root);
+  parsed_ = true;
+  const Json::Value& err_no = root_["errNo"];
+  err_no_ = ScalarText(err_no);
+  err_no_is_string_ = err_no.isString();
+  if (root_["retMsg"].isString()) ret_msg_ = root_["retMsg"].asString();
+  return true;
+}
+
+bool CheckApiReply(std::string_view text, ApiReply* reply) {
+  return reply->Parse(text) && reply->succeeded();
+}
+
+}  // namespace net
