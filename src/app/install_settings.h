@@ -83,6 +83,9 @@ struct InstallSettings {
   std::string api_access_secret;
   unsigned taskbar_message = 0;
   std::string mac_address;
+  // The system is 64-bit (DetectWordSize, again by ReadEarlierInstallFolder):
+  // selects "SOFTWARE\Wow6432Node\", the 64-bit graphics probe and quit tool.
+  bool is_64bit_system = false;
 
   // Lines start-up wanted to log before the log ran (e.g. "get custom setting
   // failed!"); the process entry writes them once the log is up.
