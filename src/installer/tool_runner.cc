@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "installer/stage_log.h"
+#include "util/process_util.h"
 #include "util/scoped_handle.h"
 
 namespace installer {
@@ -88,6 +89,26 @@ bool RenameInArchiveDirect(const DirectToolRun& run, const std::wstring& archive
   bool ok = RunToolDirect(RenameCommandLine(run.tool, archive, renames), kDirectRenameSteps);
   if (run.quit_running_tools) run.quit_running_tools();
   return ok;
+}
+
+bool ExtractArchiveCaptured(const std::wstring& tool, const std::wstring& archive,
+                            const std::wstring& target_folder, int timeout_ms,
+                            uint32_t* exit_code, std::string* output) {
+  uint32_t code = 0;
+  std::string out, errors;
+  bool ended = util::RunHiddenCaptured(ExtractCommandLine(tool, archive, target_folder), timeout_ms,
+                                       &code, &out, &errors);
+  if (ended && exit_code) *exit_code = code;
+  if (ended && output) *output = std::move(out);
+  return ended && code == 0;
+}
+
+ProbeVerdict RunGraphicsProbe(const std::wstring& probe, std::string* output, int timeout_ms) {
+  uint32_t code = 0;
+  std::string out, errors;
+  bool ran = util::RunHiddenCaptured(ProbeCommandLine(probe), timeout_ms, &code, &out, &errors);
+  if (ran && output) *output = out;
+  return ReadProbeVerdict(ran, code, out);
 }
 
 }  // namespace installer

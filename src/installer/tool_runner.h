@@ -12,6 +12,8 @@
 #ifndef VYN_INSTALLER_TOOL_RUNNER_H_
 #define VYN_INSTALLER_TOOL_RUNNER_H_
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +37,7 @@ struct DirectToolRun {
   std::wstring carried_tool_copy;  // user data folder + "\7za.exe": deleted after an extraction
   // Tells every running "7za.exe" of the product's bin folder to quit; null
   // when nothing is to be closed.
-  void (*quit_running_tools)() = nullptr;
+  std::function<void()> quit_running_tools;
 };
 
 // Extraction with the direct run (at most 180 steps), then the running tools
@@ -47,6 +49,20 @@ struct DirectToolRun {
 [[nodiscard]] bool RenameInArchiveDirect(
     const DirectToolRun& run, const std::wstring& archive,
     const std::vector<std::pair<std::wstring, std::wstring>>& renames);
+
+// Extraction with the captured run: true when the tool ended within
+// |timeout_ms| with exit code 0. |exit_code| and |output| (may be null)
+// receive what the tool reported; the output is not interpreted.
+[[nodiscard]] bool ExtractArchiveCaptured(const std::wstring& tool, const std::wstring& archive,
+                                          const std::wstring& target_folder,
+                                          int timeout_ms = kExtractTimeoutMs,
+                                          uint32_t* exit_code = nullptr,
+                                          std::string* output = nullptr);
+
+// Runs the graphics probe (captured, 50 s) and reads its verdict. |output|
+// (may be null) receives the probe's standard output when it ran.
+ProbeVerdict RunGraphicsProbe(const std::wstring& probe, std::string* output = nullptr,
+                              int timeout_ms = kProbeTimeoutMs);
 
 }  // namespace installer
 
