@@ -27,20 +27,8 @@ ScopedSid MakeSid(SID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD first, D
 
 }  // namespace
 
-bool SecureInstallFolder(const std::wstring& folder) {
-  if (folder.empty()) return false;
-  DWORD attributes = ::GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return false;
-
-  PACL old_dacl = nullptr;
-  util::ScopedLocalMem descriptor;
-  if (::GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, &old_dacl, nullptr,
-                              reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.receive())) !=
-      ERROR_SUCCESS)
-    return false;
-
+bool MergeInstallFolderGrants(PACL existing, util::ScopedLocalMem* merged) {
+  merged->reset();
   ScopedSid sids[] = {
       MakeSid(SECURITY_WORLD_SID_AUTHORITY, 1, SECURITY_WORLD_RID, 0),
       MakeSid(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS),
@@ -60,12 +48,32 @@ bool SecureInstallFolder(const std::wstring& folder) {
   }
 
   PACL new_dacl = nullptr;
-  if (::SetEntriesInAclW(ULONG(grants.size()), grants.data(), old_dacl, &new_dacl) !=
+  if (::SetEntriesInAclW(ULONG(grants.size()), grants.data(), existing, &new_dacl) !=
       ERROR_SUCCESS)
     return false;
-  util::ScopedLocalMem new_dacl_owner(new_dacl);
+  merged->reset(new_dacl);
+  return true;
+}
+
+bool SecureInstallFolder(const std::wstring& folder) {
+  if (folder.empty()) return false;
+  DWORD attributes = ::GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+
+  PACL old_dacl = nullptr;
+  util::ScopedLocalMem descriptor;
+  if (::GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &old_dacl, nullptr,
+                              reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.receive())) !=
+      ERROR_SUCCESS)
+    return false;
+
+  util::ScopedLocalMem new_dacl;
+  if (!MergeInstallFolderGrants(old_dacl, &new_dacl)) return false;
   return ::SetNamedSecurityInfoW(const_cast<LPWSTR>(folder.c_str()), SE_FILE_OBJECT,
-                                 DACL_SECURITY_INFORMATION, nullptr, nullptr, new_dacl,
+                                 DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                 static_cast<PACL>(new_dacl.get()),
                                  nullptr) == ERROR_SUCCESS;
 }
 

@@ -8,7 +8,11 @@
 #ifndef VYN_INSTALLER_FOLDER_SECURITY_H_
 #define VYN_INSTALLER_FOLDER_SECURITY_H_
 
+#include <windows.h>
+
 #include <string>
+
+#include "util/scoped_handle.h"
 
 namespace installer {
 
@@ -19,6 +23,12 @@ inline constexpr unsigned long kFullFileAccess = 0x1F01FF;
 // read, merged or applied; true when the new DACL was applied. A grant whose
 // well-known SID cannot be made is left out.
 [[nodiscard]] bool SecureInstallFolder(const std::wstring& folder);
+
+// The DACL SecureInstallFolder applies: |existing| (may be null) with the
+// three grants merged in. False when the merge fails; |merged| then stays
+// empty. Exposed because Wine keeps only what POSIX mode bits can express of
+// a file's DACL, so tests look at the merged list itself.
+[[nodiscard]] bool MergeInstallFolderGrants(PACL existing, util::ScopedLocalMem* merged);
 
 }  // namespace installer
 
