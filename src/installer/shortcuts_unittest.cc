@@ -79,7 +79,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
 class ShortcutsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_desktop_ = testing::RegText(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop");
+    SaveDesktop();
     desktop_ = temp_.Join(L"Desktop");
     ASSERT_TRUE(::CreateDirectoryW(desktop_.c_str(), nullptr));
     SetDesktop(desktop_);
@@ -121,13 +121,35 @@ class ShortcutsTest : public ::testing::Test {
     ::DeleteFileW((start_menu_ + L"\\Vyn模拟器.lnk").c_str());
     ::RemoveDirectoryW(start_menu_.c_str());
     testing::DeleteKeyTree(HKEY_CURRENT_USER, kRunKey);
-    if (saved_desktop_) {
-      util::ScopedRegKey key;
-      ::RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_SET_VALUE, key.receive());
-      ::RegSetValueExW(key.get(), L"Desktop", 0, REG_EXPAND_SZ,
-                       reinterpret_cast<const BYTE*>(saved_desktop_->c_str()),
-                       DWORD((saved_desktop_->size() + 1) * sizeof(wchar_t)));
-    }
+    RestoreDesktop();
+  }
+
+  // The desktop entry exactly as it was (REG_EXPAND_SZ "%USERPROFILE%\Desktop"
+  // in a fresh prefix), or its absence.
+  void SaveDesktop() {
+    util::ScopedRegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_QUERY_VALUE,
+                        key.receive()) != ERROR_SUCCESS)
+      return;
+    DWORD bytes = 0;
+    if (::RegQueryValueExW(key.get(), L"Desktop", nullptr, &saved_type_, nullptr, &bytes) !=
+        ERROR_SUCCESS)
+      return;
+    saved_desktop_.assign(bytes, 0);
+    if (::RegQueryValueExW(key.get(), L"Desktop", nullptr, &saved_type_, saved_desktop_.data(),
+                           &bytes) == ERROR_SUCCESS)
+      had_desktop_ = true;
+  }
+  void RestoreDesktop() {
+    util::ScopedRegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_SET_VALUE, key.receive()) !=
+        ERROR_SUCCESS)
+      return;
+    if (had_desktop_)
+      ::RegSetValueExW(key.get(), L"Desktop", 0, saved_type_, saved_desktop_.data(),
+                       DWORD(saved_desktop_.size()));
+    else
+      ::RegDeleteValueW(key.get(), L"Desktop");
   }
 
   static void SetDesktop(const std::wstring& folder) {
@@ -148,7 +170,9 @@ class ShortcutsTest : public ::testing::Test {
   }
 
   util::testing::ScopedTempDir temp_;
-  std::optional<std::wstring> saved_desktop_;
+  bool had_desktop_ = false;
+  DWORD saved_type_ = 0;
+  std::vector<BYTE> saved_desktop_;
   std::wstring desktop_, install_, user_data_, start_menu_, taskbar_;
   ShortcutSet set_;
   std::vector<std::string> lines_;
