@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
+#include "app/install_settings.h"
 #include "installer/stage_log.h"
 #include "installer/tool_runner.h"
 #include "util/process_util.h"
@@ -118,6 +120,37 @@ TEST_F(ArchiveToolRunTest, DirectRenameThenDirectExtraction) {
   EXPECT_FALSE(Exists(target + L"\\base-disk1.vmdk"));
   EXPECT_FALSE(Exists(carried_copy));
   EXPECT_EQ(lines_.back(), "get exit code is 0");
+}
+
+// As the installer wires it: afterwards the product's own running "7za.exe"
+// (here a lingering stand-in under that name) is ended through the quit tool
+// and the carried copy is deleted.
+TEST_F(ArchiveToolRunTest, DirectExtractionEndsTheProductsLingeringToolsAndDeletesTheCopy) {
+  app::InstallSettings settings;
+  settings.install_folder = temp_.Join(L"Program Files\\Vyn");
+  settings.product_folder_word = L"Vyn";
+  settings.is_64bit_system = true;
+  settings.user_data_folder = temp_.Join(L"UserData");
+  const std::wstring bin = settings.install_folder + L"\\bin";
+  ASSERT_EQ(::SHCreateDirectoryExW(nullptr, bin.c_str(), nullptr), ERROR_SUCCESS);
+  ASSERT_TRUE(::CreateDirectoryW(settings.user_data_folder.c_str(), nullptr));
+  ASSERT_TRUE(::CopyFileW(SiblingPath(L"vtquit64.exe").c_str(), (bin + L"\\vtquit64.exe").c_str(),
+                          FALSE));
+  ASSERT_TRUE(::CopyFileW(SiblingPath(L"uninst.exe").c_str(), (bin + L"\\7za.exe").c_str(), FALSE));
+  const std::wstring copy = settings.user_data_folder + L"\\7za.exe";
+  ASSERT_TRUE(::CopyFileW(tool_.c_str(), copy.c_str(), FALSE));
+
+  ::SetEnvironmentVariableW(L"VYN_STANDIN_7ZA_RUN_MS", L"60000");
+  util::ScopedHandle lingering = util::testing::StartProgram(L"\"" + bin + L"\\7za.exe\"");
+  ::SetEnvironmentVariableW(L"VYN_STANDIN_7ZA_RUN_MS", nullptr);
+  ASSERT_TRUE(lingering);
+  ASSERT_EQ(::WaitForSingleObject(lingering.get(), 200), DWORD(WAIT_TIMEOUT));
+
+  ASSERT_TRUE(ExtractArchiveDirect(MakeDirectToolRun(settings, copy), archive_, temp_.Join(L"out")));
+  EXPECT_EQ(ReadTextFile(temp_.Join(L"out\\base-disk1.vmdk")), "disk one");
+  EXPECT_EQ(::WaitForSingleObject(lingering.get(), 5000), DWORD(WAIT_OBJECT_0));
+  EXPECT_FALSE(Exists(copy));
+  util::testing::EndChild(lingering);
 }
 
 TEST_F(ArchiveToolRunTest, DirectRunFailures) {

@@ -7,6 +7,7 @@
 #include "app/app_config.h"
 #include "app/install_settings.h"
 #include "installer/registry_view.h"
+#include "installer/shortcuts.h"
 #include "installer/word_size.h"
 #include "util/file_version.h"
 #include "util/scoped_handle.h"
@@ -100,7 +101,7 @@ ProductRegistration MakeProductRegistration(const app::InstallSettings& settings
   r.manager_protocol_title = profile.MultiDeckProtocolTitle();
   r.backup_extension = profile.BackupFileExtension();
   r.registers_shell_handlers = profile.RegistersShellHandlers();
-  r.writes_uninstall_entry = profile.VariantCode() != 1003;
+  r.writes_uninstall_entry = profile.VariantCode() != kPartnerVariantCode;
   r.estimated_size_kib = FolderSizeKib(r.names.install_folder);
   return r;
 }

@@ -55,13 +55,16 @@ void CreateShortcut(const ShortcutPlace& place, const std::wstring& target, int 
                     const std::wstring& name, const std::wstring& arguments,
                     const std::wstring& icon) {
   util::ScopedComInit com;
+  // The start-menu sub-folder is made ready whatever the kind, so every
+  // later start-menu link finds it.
+  const std::wstring menu = ShortcutFolder(kStartMenuShortcut, place.start_menu_folder);
+  if (!menu.empty()) {
+    DWORD attributes = ::GetFileAttributesW(menu.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      ::CreateDirectoryW(menu.c_str(), nullptr);
+  }
   const std::wstring folder = ShortcutFolder(kind, place.start_menu_folder);
   if (folder.empty()) return;
-  if (kind == kStartMenuShortcut) {
-    DWORD attributes = ::GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-      ::CreateDirectoryW(folder.c_str(), nullptr);
-  }
   const std::wstring link_file = folder + L"\\" + name;
   {
     util::ScopedComPtr<IShellLinkW> link;
@@ -117,7 +120,8 @@ void CreateShortcuts(const ShortcutSet& set, const ShortcutChoices& choices) {
   STAGE_LOG(kDebugOnly, "Create shortcuts end");
 }
 
-void CreateSilentShortcuts(const ShortcutSet& set) {
+void CreateSilentShortcuts(const ShortcutSet& set, int variant_code) {
+  if (variant_code == kPartnerVariantCode) return;
   const RegistrationNames& n = set.names;
   CreateShortcut(set.place, n.player_path, kDesktopShortcut, set.product_shortcut_name, L"", L"");
   CreateShortcut(set.place, n.player_path, kStartMenuShortcut, set.product_shortcut_name, L"",

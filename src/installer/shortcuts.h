@@ -68,10 +68,13 @@ struct ShortcutSet {
 // the taskbar pin on Windows 7 to 8.1 only, and always the start-menu link.
 void CreateShortcuts(const ShortcutSet& set, const ShortcutChoices& choices);
 
-// The silent completion (callers skip it for the partner edition): desktop and
-// start-menu links to the player without arguments, and the manager's
-// desktop link when it exists and is wanted. No pin, no Run values.
-void CreateSilentShortcuts(const ShortcutSet& set);
+// The partner edition's variant code: no uninstall entry, no silent shortcuts.
+inline constexpr int kPartnerVariantCode = 1003;
+
+// The silent completion: desktop and start-menu links to the player without
+// arguments, and the manager's desktop link when it exists and is wanted. No
+// pin, no Run values. Nothing for the partner edition (|variant_code| 1003).
+void CreateSilentShortcuts(const ShortcutSet& set, int variant_code);
 
 }  // namespace installer
 

@@ -301,7 +301,12 @@ TEST_F(ShortcutsTest, CompletionFollowsTheCheckBoxesAndTheWindowsVersion) {
 }
 
 TEST_F(ShortcutsTest, SilentCompletionMakesDesktopAndStartMenuLinksWithoutArguments) {
-  CreateSilentShortcuts(set_);
+  // The partner edition's silent installation makes none.
+  CreateSilentShortcuts(set_, app::CreateAppConfigByName("Zubra")->VariantCode());
+  EXPECT_FALSE(Exists(desktop_ + L"\\Vyn模拟器.lnk"));
+  EXPECT_FALSE(Exists(start_menu_ + L"\\Vyn模拟器.lnk"));
+
+  CreateSilentShortcuts(set_, app::CreateAppConfigByName("Normal")->VariantCode());
   for (const std::wstring& file : {desktop_ + L"\\Vyn模拟器.lnk", start_menu_ + L"\\Vyn模拟器.lnk"}) {
     std::optional<Link> link = Resolve(file);
     ASSERT_TRUE(link.has_value()) << util::WideToUtf8(file);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/install_settings.h"
+#include "installer/program_closer.h"
 #include "installer/stage_log.h"
 #include "util/process_util.h"
 #include "util/scoped_handle.h"
@@ -73,6 +75,16 @@ bool RunToolDirect(const std::wstring& command_line, int max_steps, int step_ms,
   STAGE_LOG(kAlways, line);
   if (exit_code) *exit_code = code;
   return code == 0;
+}
+
+DirectToolRun MakeDirectToolRun(const app::InstallSettings& settings, std::wstring tool) {
+  DirectToolRun run;
+  run.tool = std::move(tool);
+  run.carried_tool_copy = settings.user_data_folder + L"\\7za.exe";
+  ProgramCloser closer{settings.install_folder, settings.product_folder_word,
+                       settings.is_64bit_system};
+  run.quit_running_tools = [closer] { QuitProgramsNamed(closer, L"7za.exe", true); };
+  return run;
 }
 
 bool ExtractArchiveDirect(const DirectToolRun& run, const std::wstring& archive,

@@ -20,6 +20,10 @@
 
 #include "installer/archive_tool.h"
 
+namespace app {
+struct InstallSettings;
+}  // namespace app
+
 namespace installer {
 
 // Runs |command_line| directly: true only when the tool ended within
@@ -39,6 +43,11 @@ struct DirectToolRun {
   // when nothing is to be closed.
   std::function<void()> quit_running_tools;
 };
+
+// The direct run as the installer sets it up: |tool|, the carried copy in the
+// user data folder, and the product's running "7za.exe" processes (in its bin
+// folder) ended through the quit tool afterwards.
+DirectToolRun MakeDirectToolRun(const app::InstallSettings& settings, std::wstring tool);
 
 // Extraction with the direct run (at most 180 steps), then the running tools
 // are told to quit and the carried copy is deleted.
