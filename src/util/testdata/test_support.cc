@@ -2,10 +2,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include <zlib.h>
+
+#include "util/text_convert.h"
 
 namespace util::testing {
 
@@ -77,6 +83,51 @@ void EndChild(ScopedHandle& process) {
   ::TerminateProcess(process.get(), 0);
   ::WaitForSingleObject(process.get(), 10000);
   process.reset();
+}
+
+std::wstring FixturePath(std::wstring_view name) {
+  std::wstring bin = ModuleFolder();
+  return bin.substr(0, bin.find_last_of(L'\\')) + L"\\archive_fixtures\\" + std::wstring(name);
+}
+
+namespace {
+
+void Walk(const std::wstring& root, const std::wstring& relative, std::vector<std::string>* lines) {
+  WIN32_FIND_DATAW entry;
+  const std::wstring folder = relative.empty() ? root : root + L"\\" + relative;
+  ScopedFindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  if (!find) return;
+  do {
+    std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    std::wstring rel = relative.empty() ? name : relative + L"/" + name;
+    std::string path = WideToUtf8(rel);
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      lines->push_back("D\t0\t0\t-\t" + path);
+      Walk(root, rel, lines);
+    } else {
+      std::string data = ReadTextFile(folder + L"\\" + name);
+      char crc[16];
+      snprintf(crc, sizeof(crc), "%08lx",
+               crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+      bool ro = entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+      lines->push_back("F\t" + std::string(crc) + "\t" + std::to_string(data.size()) + "\t" +
+                       (ro ? "R" : "-") + "\t" + path);
+    }
+  } while (::FindNextFileW(find.get(), &entry));
+}
+
+}  // namespace
+
+std::string TreeManifest(const std::wstring& root) {
+  std::vector<std::string> lines;
+  Walk(root, L"", &lines);
+  auto path_of = [](const std::string& line) { return line.substr(line.rfind('\t') + 1); };
+  std::sort(lines.begin(), lines.end(),
+            [&](const std::string& a, const std::string& b) { return path_of(a) < path_of(b); });
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
 }
 
 bool WriteTextFile(const std::wstring& path, std::string_view bytes) {

@@ -42,6 +42,14 @@ ScopedHandle StartLockingChild(const std::wstring& file);
 // Terminates |process| and waits for it to be gone.
 void EndChild(ScopedHandle& process);
 
+// A file generated at build time into <build>/archive_fixtures.
+std::wstring FixturePath(std::wstring_view name);
+
+// One line per entry under |root|, sorted by path: "D\t0\t0\t-\tpath" for a
+// folder, "F\t<crc32>\t<size>\t<R or ->\tpath" for a file (R: read-only),
+// paths UTF-8 with "/" — the form of the fixtures' manifests.
+std::string TreeManifest(const std::wstring& root);
+
 // File helpers for assertions.
 bool WriteTextFile(const std::wstring& path, std::string_view bytes);
 std::string ReadTextFile(const std::wstring& path);  // empty when unreadable
