@@ -18,6 +18,7 @@ std::string Text(const std::wstring& s) { return util::WideToUtf8(s); }
 std::string Text(const std::string& s) { return util::WideToUtf8(util::AnsiToWide(s)); }
 std::string Text(bool b) { return b ? "1" : "0"; }
 std::string Text(int i) { return std::to_string(i); }
+std::string Text(unsigned u) { return std::to_string(u); }
 std::string Text(const std::vector<std::string>& list) {
   std::string joined;
   for (const std::string& s : list) joined += (joined.empty() ? "" : ",") + Text(s);
@@ -76,6 +77,14 @@ void PrintSettings(const InstallSettings& s) {
   FIELD(api_region);
   FIELD(prompt_file);
   FIELD(user_data_folder);
+  FIELD(install_info_file);
+  FIELD(log_folder);
+  FIELD(local_app_data_folder);
+  FIELD(default_install_folder);
+  FIELD(install_folder);
+  FIELD(installer_version);
+  FIELD(taskbar_message);
+  FIELD(mac_address);
   PrintLine(std::string("api_access_token=") + (s.api_access_token.empty() ? "" : "(set)"));
   PrintLine(std::string("api_access_secret=") + (s.api_access_secret.empty() ? "" : "(set)"));
   FIELD(startup_notes);

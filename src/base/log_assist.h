@@ -1,0 +1,103 @@
+// simlog::LogAssist: the installer's asynchronous log.
+//
+// A call to the log never blocks and never touches the disk on the caller's
+// thread: Log copies file, line, level and text into a task posted to the UI
+// thread (THREAD_UI). There the logging state is checked and the task is
+// forwarded to "log_thread", which stamps the local time, formats the line
+// and appends it to the current log file (opened and closed per line).
+// Messages posted before the initialisation task has run on the UI thread
+// are dropped; every message posted after Init is kept. Lines from one
+// thread keep their order.
+//
+// Usage:
+//   LogAssist::GetInstance().SetPrefix("VynInstallerLog");   // main thread
+//   LogAssist::GetInstance().Init(3, ansi_log_folder);
+//   SIMLOG("request %s failed: %d", url.c_str(), code);     // any thread
+//   SIMLOG_DEBUG("only with -debug: %d", value);
+// The macros record __FILE__/__LINE__, format with FormatLogText and leave
+// the value of "accessToken=" out of the text. At shutdown the main thread
+// calls StopLogThread after the UI loop has ended; lines already forwarded
+// are written first.
+//
+// Threading: Log, Init, SetFlags from any thread (they only post). SetPrefix
+// and SetDebugMode at start-up on the main thread, before Init. level, flags
+// and the enabled/initialised state belong to the UI thread; the file path to
+// the log thread.
+#ifndef VYN_BASE_LOG_ASSIST_H_
+#define VYN_BASE_LOG_ASSIST_H_
+
+#include <string>
+
+#include <_mingw.h>
+
+#include "base/lazy_thread.h"
+#include "base/log_text.h"
+
+namespace simlog {
+
+enum LogFlag : unsigned int {
+  LOG_FLAG_TIME = 0x01,    // local time stamp first
+  LOG_FLAG_LEVEL = 0x02,   // the level and a space after the time
+  LOG_FLAG_SOURCE = 0x04,  // tab, file name and (line) at the end; debug mode only
+  LOG_FLAG_FILE = 0x08,    // append to the log file
+  LOG_FLAG_STDOUT = 0x10,  // also print to standard output
+};
+
+class LogAssist {
+ public:
+  static constexpr int kDefaultLevel = 3;
+  static constexpr unsigned int kDefaultFlags = LOG_FLAG_TIME | LOG_FLAG_SOURCE | LOG_FLAG_FILE;
+
+  LogAssist() = default;
+  LogAssist(const LogAssist&) = delete;
+  LogAssist& operator=(const LogAssist&) = delete;
+
+  // The process-wide instance.
+  static LogAssist& GetInstance();
+
+  // The debug flag of the install settings ("-debug"): adds the source
+  // suffix and enables SIMLOG_DEBUG lines. Set at start-up.
+  static void SetDebugMode(bool debug);
+  static bool DebugMode();
+
+  void Log(const std::string& file, int line, int level, const std::string& text, bool condition);
+  void Init(int level, const std::string& folder);
+  void SetPrefix(const std::string& prefix) { prefix_ = prefix; }
+  void SetFlags(unsigned int flags);
+
+  // The log thread, null until the first Init made it. Main thread.
+  base::Thread* log_thread() const { return log_thread_.GetIfCreated(); }
+  // Stops the log thread after the lines already forwarded to it. Main thread.
+  void StopLogThread();
+
+ private:
+  void ForwardLog(const std::string& file, int line, int level, const std::string& text);
+  void WriteLog(const std::string& file, int line, int level, const std::string& text);
+  void DoInit(int level, const std::string& folder);
+  void ChooseLogFile(const std::string& folder);
+  void DoSetFlags(unsigned int flags);
+  void SetWriteFlags(unsigned int flags) { write_flags_ = flags; }
+
+  int level_ = kDefaultLevel;
+  std::string path_;
+  unsigned int flags_ = kDefaultFlags;
+  // The log thread's copy of flags_, updated through its queue so that a
+  // change applies from the next line forwarded after it, not to lines
+  // already on their way.
+  unsigned int write_flags_ = kDefaultFlags;
+  bool enabled_ = false;
+  bool initialised_ = false;
+  std::string prefix_;
+  base::LazyThread log_thread_;
+};
+
+// What the macros call: formats, strips the access token, logs at level 3.
+void LogFormatted(const char* file, int line, bool condition, const char* format, ...)
+    __attribute__((format(__MINGW_PRINTF_FORMAT, 4, 5)));
+
+}  // namespace simlog
+
+#define SIMLOG(...) ::simlog::LogFormatted(__FILE__, __LINE__, true, __VA_ARGS__)
+#define SIMLOG_DEBUG(...) ::simlog::LogFormatted(__FILE__, __LINE__, ::simlog::LogAssist::DebugMode(), __VA_ARGS__)
+
+#endif  // VYN_BASE_LOG_ASSIST_H_

@@ -1,0 +1,155 @@
+// The log end to end: real UI loop, real log thread, real files.
+#include "base/log_assist.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/at_exit.h"
+#include "base/message_loop.h"
+#include "base/thread_registry.h"
+#include "util/scoped_handle.h"
+
+namespace simlog {
+namespace {
+
+class LogAssistTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    base::SetThreadLoop(base::THREAD_UI, &ui_loop_);
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    folder_ = std::string(temp) + "vynlog_" + std::to_string(::GetCurrentProcessId()) + "_" +
+              testing::UnitTest::GetInstance()->current_test_info()->name();
+    log_.SetPrefix("TestLog");
+  }
+  void TearDown() override {
+    LogAssist::SetDebugMode(false);
+    for (const char* name : {"\\TestLog0.log", "\\TestLog1.log"}) ::DeleteFileA((folder_ + name).c_str());
+    ::RemoveDirectoryA(folder_.c_str());
+  }
+
+  // Runs the UI loop until the tasks posted so far have run, then waits
+  // until the log thread has written what was forwarded to it.
+  void Flush() {
+    ui_loop_.PostQuit();
+    ui_loop_.Run();
+    base::Thread* thread = log_.log_thread();
+    if (thread == nullptr || thread->message_loop() == nullptr) return;
+    util::ScopedHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE event = done.get();
+    thread->message_loop()->PostTask(base::NewClosureTask([event] { ::SetEvent(event); }));
+    ASSERT_EQ(::WaitForSingleObject(event, 10000), WAIT_OBJECT_0);
+  }
+
+  std::string ReadFile(int index) {
+    std::ifstream in(folder_ + "\\TestLog" + std::to_string(index) + ".log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Declared first so that it goes last: the exit callbacks stop its thread.
+  LogAssist log_;
+  base::AtExitRegistry at_exit_;
+  base::MessageLoop ui_loop_{base::LOOP_UI};
+  std::string folder_;
+};
+
+const std::regex kStamp(R"(\d{4}\.\d{1,2}\.\d{1,2} \d\d:\d\d:\d\d:\d\d\d )");
+
+TEST_F(LogAssistTest, DropsMessagesBeforeInitAndKeepsThoseAfter) {
+  log_.Log("src/a.cc", 1, 3, "before init", true);
+  log_.Init(3, folder_);
+  log_.Log("src/a.cc", 2, 3, "after init", true);
+  log_.Log("src/a.cc", 3, 3, "not logged", false);
+  log_.Log("src/a.cc", 4, 4, "above the level", true);
+  Flush();
+  std::string text = ReadFile(0);
+  EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}\.\d{1,2}\.\d{1,2} \d\d:\d\d:\d\d:\d\d\d after init\r\n)")))
+      << text;
+  ASSERT_NE(log_.log_thread(), nullptr);
+  EXPECT_EQ(log_.log_thread()->message_loop()->thread_name(), "log_thread");
+}
+
+TEST_F(LogAssistTest, DebugModeAddsTheSourceAndLevelFlagAddsTheLevel) {
+  LogAssist::SetDebugMode(true);
+  log_.Init(3, folder_);
+  log_.Log("src\\installer\\extract.cc", 42, 3, "with source", true);
+  log_.SetFlags(LOG_FLAG_TIME | LOG_FLAG_LEVEL | LOG_FLAG_FILE);  // source flag off
+  log_.Log("src/installer/extract.cc", 43, 3, "no source", true);
+  log_.SetFlags(LOG_FLAG_LEVEL | LOG_FLAG_SOURCE | LOG_FLAG_FILE);
+  log_.Log("src/installer/extract.cc", 44, 3, "no stamp", true);
+  Flush();
+  std::string text = ReadFile(0);
+  std::smatch m;
+  EXPECT_TRUE(std::regex_match(text, m,
+                               std::regex(R"((\S+ \S+ )with source\textract\.cc\(42\)\r\n)"
+                                          R"(\S+ \S+ 3 no source\r\n)"
+                                          R"(3 no stamp\textract\.cc\(44\)\r\n)")))
+      << text;
+
+  LogAssist::SetDebugMode(false);  // the source flag alone adds nothing
+  log_.Log("src/x.cc", 45, 3, "release", true);
+  Flush();
+  EXPECT_NE(ReadFile(0).find("3 release\r\n"), std::string::npos);
+}
+
+TEST_F(LogAssistTest, SecondInitAndEmptyFolderChangeNothing) {
+  log_.Init(3, "");
+  log_.Log("a.cc", 1, 3, "dropped: empty folder", true);
+  Flush();
+  EXPECT_EQ(log_.log_thread(), nullptr);
+
+  log_.Init(3, folder_);
+  log_.Init(3, folder_ + "_other");
+  log_.Log("a.cc", 2, 3, "kept", true);
+  Flush();
+  EXPECT_NE(ReadFile(0).find(" kept\r\n"), std::string::npos);
+  EXPECT_EQ(::GetFileAttributesA((folder_ + "_other").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(LogAssistTest, OverlongLineStillEndsWithABreak) {
+  log_.Init(3, folder_);
+  log_.Log("a.cc", 1, 3, std::string(3000, 'L'), true);
+  log_.Log("a.cc", 2, 3, "next", true);
+  Flush();
+  std::string text = ReadFile(0);
+  size_t first_break = text.find("\r\n");
+  ASSERT_NE(first_break, std::string::npos);
+  EXPECT_EQ(first_break, 2047u);  // time stamp + text cut to the line's capacity
+  EXPECT_TRUE(std::regex_search(text.substr(first_break + 2), kStamp));
+  EXPECT_NE(text.find("next\r\n"), std::string::npos);
+}
+
+TEST_F(LogAssistTest, MacroRecordsFileAndLineAndLeavesOutTheAccessToken) {
+  // The macros go through the process-wide instance.
+  LogAssist& global = LogAssist::GetInstance();
+  global.SetPrefix("TestLog");
+  global.Init(3, folder_);
+  SIMLOG_DEBUG("hidden %d", 1);  // not in debug mode: dropped by the caller
+  LogAssist::SetDebugMode(true);
+  int line = __LINE__ + 1;
+  SIMLOG("Url %s", "https://h/api?accessToken=SECRET&mac=ab");
+  SIMLOG_DEBUG("shown %d", 2);
+  ui_loop_.PostQuit();
+  ui_loop_.Run();
+  global.StopLogThread();  // the lines forwarded so far are written first
+  std::string text = ReadFile(0);
+  EXPECT_NE(text.find("Url https://h/api?accessToken=&mac=ab\tlog_assist_unittest.cc(" + std::to_string(line) +
+                      ")\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("SECRET"), std::string::npos);
+  EXPECT_EQ(text.find("hidden"), std::string::npos);
+  EXPECT_NE(text.find("shown 2\t"), std::string::npos);
+  base::AtExitRegistry::RunAll();  // the global's thread goes with this test's registry
+}
+
+}  // namespace
+}  // namespace simlog
