@@ -13,13 +13,15 @@ function(vyn_add_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# vyn_add_test(name SOURCES ... DEPS ... [LABELS ...] [FIXTURES ...]): one
-# GoogleTest executable, each case its own ctest test, run under Wine by the
-# emulator wrapper. Discovery happens when ctest runs, so building never
-# starts Wine. FIXTURES names ctest fixtures every case requires (e.g. the
-# API stand-in, "api_standin").
+# vyn_add_test(name SOURCES ... DEPS ... [LABELS ...] [FIXTURES ...]
+#              [RESOURCE_LOCK ...]): one GoogleTest executable, each case its
+# own ctest test, run under Wine by the emulator wrapper. Discovery happens
+# when ctest runs, so building never starts Wine. FIXTURES names ctest
+# fixtures every case requires (e.g. the API stand-in, "api_standin"). Cases
+# that share machine-wide state (registry keys, shell folders) name it in
+# RESOURCE_LOCK so a parallel ctest runs them one at a time.
 function(vyn_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;FIXTURES;RESOURCE_LOCK" ${ARGN})
   # The tool manifest makes the version query report the real Windows version.
   add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/test/test_manifest.rc)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}
@@ -32,6 +34,9 @@ function(vyn_add_test name)
     endif()
     if(A_FIXTURES)
       list(APPEND props FIXTURES_REQUIRED "${A_FIXTURES}")
+    endif()
+    if(A_RESOURCE_LOCK)
+      list(APPEND props RESOURCE_LOCK "${A_RESOURCE_LOCK}")
     endif()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -83,9 +83,9 @@ struct InstallSettings {
   std::string api_access_secret;
   unsigned taskbar_message = 0;
   std::string mac_address;
-
   // Tools written from resources into the user data folder, and the word size
-  // that picks the graphics probe (set by the environment check).
+  // (DetectWordSize, again by ReadEarlierInstallFolder): a 64-bit system
+  // selects "SOFTWARE\Wow6432Node\", the 64-bit graphics probe and quit tool.
   bool is_64bit_system = false;
   std::wstring payload_tool_path;    // WriteArchiveTool: user data folder + "\7za.exe"
   std::wstring graphics_probe_path;  // WriteGraphicsProbe: + "\CheckGLVersion.exe"
