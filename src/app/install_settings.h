@@ -84,6 +84,12 @@ struct InstallSettings {
   unsigned taskbar_message = 0;
   std::string mac_address;
 
+  // Tools written from resources into the user data folder, and the word size
+  // that picks the graphics probe (set by the environment check).
+  bool is_64bit_system = false;
+  std::wstring payload_tool_path;    // WriteArchiveTool: user data folder + "\7za.exe"
+  std::wstring graphics_probe_path;  // WriteGraphicsProbe: + "\CheckGLVersion.exe"
+
   // Lines start-up wanted to log before the log ran (e.g. "get custom setting
   // failed!"); the process entry writes them once the log is up.
   std::vector<std::string> startup_notes;

@@ -1,0 +1,57 @@
+#include "app/config_file.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "util/file_util.h"
+#include "util/scoped_handle.h"
+#include "util/text_convert.h"
+
+namespace app {
+
+void CConfigFile::DeleteSection(const wchar_t* section, const wchar_t* file) {
+  ::WritePrivateProfileStringW(section, nullptr, nullptr, file);
+}
+
+bool CConfigFile::GetSectionNames(const wchar_t* file, std::vector<std::wstring>* names) {
+  constexpr DWORD kCapacity = 32766;
+  std::wstring buffer(kCapacity, L'\0');
+  DWORD n = ::GetPrivateProfileSectionNamesW(buffer.data(), kCapacity, file);
+  for (const wchar_t* p = buffer.data(); p < buffer.data() + n && *p; p += wcslen(p) + 1)
+    names->emplace_back(p);
+  return true;
+}
+
+std::string CConfigFile::ReadString(const char* section, const char* key, const char* file) {
+  char value[1024] = {};
+  ::GetPrivateProfileStringA(section, key, "", value, sizeof(value), file);
+  return value;
+}
+
+std::wstring CConfigFile::ReadUtf8String(const wchar_t* section, const wchar_t* key,
+                                         const wchar_t* file) {
+  constexpr DWORD kCapacity = 8192;
+  std::wstring value(kCapacity, L'\0');
+  DWORD n = ::GetPrivateProfileStringW(section, key, L"", value.data(), kCapacity, file);
+  value.resize(n);
+  // The profile functions decode a BOM-less file in the ANSI code page; going
+  // back to that code page restores the file's bytes, which are UTF-8.
+  return util::Utf8ToWide(util::WideToAnsi(value));
+}
+
+bool CConfigFile::WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                              const wchar_t* file) {
+  if (file && !::PathFileExistsW(file)) {
+    (void)util::CreateDirectoryTree(file);  // the file's folders, not the file
+    util::ScopedFileHandle created(::CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+  return ::WritePrivateProfileStringW(section, key, value, file) != FALSE;
+}
+
+CConfigFile& GetConfigFile() {
+  static CConfigFile instance;
+  return instance;
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+// The built-in 7z reader: unpacks the product payload into the install
+// folder without starting another program. The archive database, LZMA,
+// LZMA2, PPMd, the BCJ/BCJ2/branch/delta filters, solid blocks and CRC checks
+// are the LZMA SDK's 7z decoder; this file is the extraction loop on top.
+//
+// Each solid block is decoded once, its entries in turn. Blocks with a lone
+// LZMA/LZMA2 coder (a payload without filters) stream through a window of
+// the dictionary's size; other blocks (PPMd, BCJ, BCJ2...) are decoded whole
+// into memory and kept for their next entries (see SevenZipReader).
+//
+// Messages go to standard output (not the log). The callers run it on the
+// file thread only: Decode7zArchive changes the process's current directory
+// for its duration.
+#ifndef VYN_UTIL_ARCHIVE_SEVEN_ZIP_EXTRACT_H_
+#define VYN_UTIL_ARCHIVE_SEVEN_ZIP_EXTRACT_H_
+
+#include <string>
+
+namespace util {
+
+// Result codes of Extract7z. Codes not listed are the decoder's own
+// (1 corrupt data, 6 unexpected end of input, 16 bad archive headers,
+// 17 not a 7z archive, ...), printed as "ERROR #n".
+enum SevenZipResult : int {
+  k7zOk = 0,
+  k7zCannotOpenInput = 1,   // "can not open input file"
+  k7zNoMemory = 2,          // "can not allocate memory"
+  k7zCrcError = 3,          // "CRC error"
+  k7zUnsupported = 4,       // "decoder doesn't support this archive" (BZip2, AES...)
+  k7zOutputError = 11,      // an output file cannot be created, written or closed
+  k7zTargetMissing = 21,    // "Install path not existed"
+  k7zArchiveMissing = 22,   // "Source path not existed"
+  k7zUnsafeEntryName = 23,  // an entry name is absolute or has a ".." component
+};
+
+// Unpacks |archive| into the existing folder |target|, entry by entry in
+// archive order. Folders are created only for the archive's own directory
+// entries; stored attributes are applied. An output file that cannot be
+// opened ends the run with 11 and an error note (AppendErrorNote) — unless
+// its entry name contains "vyn_adb.exe" or "Adb": the product's ADB tools may
+// be running, and are skipped in silence. An archive with an entry name that
+// is absolute or climbs out with ".." is refused before anything is written.
+// Nothing is cleaned up after a failure. Returns a SevenZipResult code.
+[[nodiscard]] int Extract7z(const std::wstring& archive, const std::wstring& target);
+
+// Extract7z with |target| as the current directory meanwhile (restored
+// afterwards). |code| receives the result; returns code == 0.
+[[nodiscard]] bool Decode7zArchive(const std::wstring& archive, const std::wstring& target,
+                                   int* code);
+
+}  // namespace util
+
+#endif  // VYN_UTIL_ARCHIVE_SEVEN_ZIP_EXTRACT_H_

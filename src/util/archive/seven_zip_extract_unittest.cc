@@ -1,0 +1,177 @@
+#include "util/archive/seven_zip_extract.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "util/error_note.h"
+#include "util/file_util.h"
+#include "util/testdata/test_support.h"
+
+namespace util {
+namespace {
+
+using testing::Exists;
+using testing::FixturePath;
+using testing::ReadTextFile;
+using testing::ScopedTempDir;
+using testing::TreeManifest;
+
+std::wstring CurrentDirectory() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, path);
+  return path;
+}
+
+// Archives made by 7zz with each method and filter the payload may use must
+// extract to exactly what 7zz itself extracts (names, bytes, read-only flags,
+// empty files and folders, Unicode names).
+TEST(Extract7zTest, MatchesWhat7ZipExtracts) {
+  for (const wchar_t* name :
+       {L"lzma_nonsolid", L"lzma2_solid", L"lzma2_small_blocks", L"lzma2_small_dict",
+        L"lzma_small_dict", L"ppmd", L"bcj", L"bcj2", L"copy"}) {
+    SCOPED_TRACE(testing::ChildCommand(name));
+    ScopedTempDir dir;
+    const std::wstring before = CurrentDirectory();
+    int code = -1;
+    ASSERT_TRUE(Decode7zArchive(FixturePath(std::wstring(name) + L".7z"), dir.path(), &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(CurrentDirectory(), before);
+    EXPECT_EQ(TreeManifest(dir.path()),
+              ReadTextFile(FixturePath(std::wstring(name) + L".manifest")));
+  }
+}
+
+TEST(Extract7zTest, MissingTargetThenMissingArchive) {
+  ScopedTempDir dir;
+  EXPECT_EQ(Extract7z(dir.Join(L"no-archive.7z"), dir.Join(L"no-folder")), k7zTargetMissing);
+  EXPECT_EQ(Extract7z(FixturePath(L"copy.7z"), dir.Join(L"no-folder")), k7zTargetMissing);
+  EXPECT_EQ(Extract7z(dir.Join(L"no-archive.7z"), dir.path()), k7zArchiveMissing);
+  int code = 0;
+  EXPECT_FALSE(Decode7zArchive(dir.Join(L"no-archive.7z"), dir.path(), &code));
+  EXPECT_EQ(code, k7zArchiveMissing);
+}
+
+// Corrupt, truncated, unsupported and hostile archives end with their code,
+// and nothing lands outside the target.
+TEST(Extract7zTest, BadArchivesEndWithTheirCode) {
+  struct Case {
+    const wchar_t* name;
+    int code;
+  } cases[] = {
+      {L"bad_crc.7z", k7zCrcError},
+      {L"bad_crc_lzma2.7z", k7zCrcError},  // found while streaming
+      {L"corrupt_data.7z", 1},       // the decoder's "data error"
+      {L"truncated.7z", 6},          // unexpected end of input
+      {L"truncated_start.7z", 17},   // too short to be an archive
+      {L"not_archive.7z", 17},
+      {L"bzip2.7z", k7zUnsupported},
+      {L"aes.7z", k7zUnsupported},
+      {L"aes_header.7z", k7zUnsupported},
+      {L"absurd_size.7z", 16},       // headers the decoder rejects
+      {L"dotdot.7z", k7zUnsafeEntryName},
+      {L"absolute_root.7z", k7zUnsafeEntryName},
+      {L"absolute_drive.7z", k7zUnsafeEntryName},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    const std::wstring target = dir.Join(L"target");
+    ASSERT_TRUE(CreateOneDirectory(target.c_str()));
+    EXPECT_EQ(Extract7z(FixturePath(c.name), target), c.code) << c.name;
+    EXPECT_EQ(TreeManifest(dir.path()).find("evil"), std::string::npos) << c.name;
+  }
+  EXPECT_FALSE(Exists(L"C:\\evil.txt"));
+  EXPECT_FALSE(Exists(L"C:\\Q"));
+}
+
+// Runs Extract7z with standard output sent to a file; returns what it printed.
+std::string PrintedBy(const std::wstring& archive, const std::wstring& target) {
+  ScopedTempDir dir;
+  const std::wstring capture = dir.Join(L"stdout.txt");
+  fflush(stdout);
+  int saved = _dup(_fileno(stdout));
+  int file = _wopen(capture.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, 0600);
+  _dup2(file, _fileno(stdout));
+  (void)Extract7z(archive, target);
+  fflush(stdout);
+  _dup2(saved, _fileno(stdout));
+  _close(file);
+  _close(saved);
+  return ReadTextFile(capture);
+}
+
+TEST(Extract7zTest, PrintsTheMessageOfEachFailure) {
+  ScopedTempDir dir;
+  struct Case {
+    std::wstring archive, target;
+    const char* printed;
+  } cases[] = {
+      {FixturePath(L"copy.7z"), dir.Join(L"none"), "Install path not existed\n"},
+      {dir.Join(L"none.7z"), dir.path(), "Source path not existed\n"},
+      {FixturePath(L"bad_crc.7z"), dir.path(), "\nERROR: CRC error\nnum 0\n"},
+      {FixturePath(L"bzip2.7z"), dir.path(),
+       "\nERROR: decoder doesn't support this archive\nnum 0\n"},
+      {FixturePath(L"not_archive.7z"), dir.path(), "\nERROR #17\nnum 0\n"},
+      {FixturePath(L"dotdot.7z"), dir.path(),
+       "\nERROR: archive entry name leaves the target folder\nnum 0\n"},
+      {FixturePath(L"copy.7z"), dir.path(), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintedBy(c.archive, c.target), c.printed);
+}
+
+TEST(Extract7zTest, UnsafeNameRefusesTheWholeArchive) {
+  ScopedTempDir dir;
+  const std::wstring target = dir.Join(L"a\\b");
+  ASSERT_TRUE(CreateDirectoryTree((target + L"\\").c_str()));
+  EXPECT_EQ(Extract7z(FixturePath(L"dotdot.7z"), target), k7zUnsafeEntryName);
+  EXPECT_EQ(TreeManifest(dir.path()), "D\t0\t0\t-\ta\nD\t0\t0\t-\ta/b\n");
+}
+
+TEST(Extract7zTest, NamesBeyondTheOldPathBufferExtract) {
+  ScopedTempDir dir;
+  EXPECT_EQ(Extract7z(FixturePath(L"long_names.7z"), dir.path()), k7zOk);
+  EXPECT_NE(TreeManifest(dir.path()).find(std::string(120, 'f') + ".txt"), std::string::npos);
+}
+
+class Extract7zLockedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    note_ = ErrorNotePath();
+    (void)CreateDirectoryTree(note_.c_str());
+    ::DeleteFileW(note_.c_str());
+    ASSERT_EQ(Extract7z(FixturePath(L"adb.7z"), dir_.path()), k7zOk);
+  }
+  void TearDown() override { ::DeleteFileW(note_.c_str()); }
+  std::wstring note_;
+  ScopedTempDir dir_;
+};
+
+TEST_F(Extract7zLockedTest, RunningAdbToolsAreSkipped) {
+  ScopedHandle adb = testing::StartLockingChild(dir_.Join(L"bin\\vyn_adb.exe"));
+  ScopedHandle api = testing::StartLockingChild(dir_.Join(L"bin\\AdbWinApi.dll"));
+  ASSERT_TRUE(adb && api);
+  testing::WriteTextFile(dir_.Join(L"bin\\other.dll"), "stale");
+  EXPECT_EQ(Extract7z(FixturePath(L"adb.7z"), dir_.path()), k7zOk);
+  EXPECT_EQ(ReadTextFile(dir_.Join(L"bin\\other.dll")), "other\n");
+  EXPECT_FALSE(Exists(note_));
+  testing::EndChild(adb);
+  testing::EndChild(api);
+}
+
+TEST_F(Extract7zLockedTest, OtherLockedFileEndsWith11AndANote) {
+  const std::wstring locked = dir_.Join(L"bin\\other.dll");
+  ScopedHandle holder = testing::StartLockingChild(locked);
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(Extract7z(FixturePath(L"adb.7z"), dir_.path()), k7zOutputError);
+  std::string note = ReadTextFile(note_);
+  EXPECT_NE(note.find("file name is:"), std::string::npos) << note;
+  EXPECT_NE(note.find("bin\\other.dll"), std::string::npos) << note;
+  testing::EndChild(holder);
+}
+
+}  // namespace
+}  // namespace util

@@ -1,0 +1,81 @@
+// SevenZipReader: one open 7z archive and the LZMA SDK decoder state behind
+// Extract7z. Not thread-safe; one extraction run owns it.
+//
+// Entries are read in archive order. Two ways to get an entry's bytes:
+//  - Stream(): for blocks with a single LZMA or LZMA2 coder (what 7-Zip
+//    writes for a payload without filters), the block is decoded through a
+//    window of the dictionary's size and handed out piece by piece, so
+//    memory stays at about one dictionary and nothing is decoded twice.
+//  - Extract(): any other block (PPMd, BCJ, BCJ2, delta...) is decoded whole
+//    into memory by the SDK and kept for the block's next entries.
+// Both check each entry's CRC; a CRC error is reported after the streamed
+// bytes were handed out.
+#ifndef VYN_UTIL_ARCHIVE_SEVEN_ZIP_READER_H_
+#define VYN_UTIL_ARCHIVE_SEVEN_ZIP_READER_H_
+
+#include <7z.h>
+#include <7zFile.h>
+#include <Lzma2Dec.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace util {
+
+class SevenZipReader {
+ public:
+  // Receives consecutive pieces of an entry; false stops the decoding.
+  using Sink = std::function<bool(const Byte* data, size_t size)>;
+
+  SevenZipReader();
+  ~SevenZipReader();
+  SevenZipReader(const SevenZipReader&) = delete;
+  SevenZipReader& operator=(const SevenZipReader&) = delete;
+
+  // False when the file cannot be opened for reading.
+  [[nodiscard]] bool OpenFile(const std::wstring& path);
+  // Reads the archive database; an SDK result code (SZ_OK on success).
+  [[nodiscard]] SRes OpenDatabase();
+  const CSzArEx& db() const { return db_; }
+
+  // Whether entry |index| (a file with data) can go through Stream(): its
+  // block has one LZMA/LZMA2 coder and the entry is the block's next one.
+  [[nodiscard]] bool CanStream(UInt32 index);
+  // Decodes entry |index| into |sink|. SZ_OK, an SDK code, or
+  // SZ_ERROR_WRITE when the sink refused a piece.
+  [[nodiscard]] SRes Stream(UInt32 index, const Sink& sink);
+
+  // Decodes entry |index| whole; |data| points into the cached block.
+  [[nodiscard]] SRes Extract(UInt32 index, const Byte** data, size_t* size);
+
+ private:
+  SRes StartBlock(UInt32 folder);
+  SRes Decode(SizeT dic_limit, ELzmaStatus* status, SizeT* in_used);
+  void EndBlock();
+
+  CFileInStream file_;
+  CLookToRead2 look_ = {};
+  CSzArEx db_;
+  bool opened_ = false;
+
+  // Whole-block path.
+  UInt32 block_index_ = 0xFFFFFFFF;
+  Byte* block_ = nullptr;
+  size_t block_size_ = 0;
+
+  // Streaming path.
+  static constexpr UInt32 kNone = 0xFFFFFFFF;
+  UInt32 stream_folder_ = kNone;
+  bool lzma2_ = false;
+  CLzma2Dec lzma2_state_;  // its .decoder is the LZMA1 state as well
+  Byte* window_ = nullptr;
+  size_t window_size_ = 0;
+  UInt64 unpacked_ = 0;     // bytes of the block produced so far
+  UInt64 pack_left_ = 0;    // packed bytes of the block not yet read
+  bool finished_ = false;   // the coder reported the end of its data
+};
+
+}  // namespace util
+
+#endif  // VYN_UTIL_ARCHIVE_SEVEN_ZIP_READER_H_

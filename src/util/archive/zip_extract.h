@@ -1,0 +1,27 @@
+// The built-in zip reader: unpacks the game pack and the partner offer's
+// tool archive. The container is read by zlib's minizip and inflated by zlib;
+// stored and deflated entries are supported (encrypted entries and other
+// methods, such as BZip2, fail).
+//
+// Runs on the file thread only: it changes the process's current directory
+// for its duration. Nothing is logged; the callers decide.
+#ifndef VYN_UTIL_ARCHIVE_ZIP_EXTRACT_H_
+#define VYN_UTIL_ARCHIVE_ZIP_EXTRACT_H_
+
+#include <string>
+
+namespace util {
+
+// Unpacks every entry of |zip| into |target|, in archive order, stopping at
+// the first entry that fails (files written before it stay). Missing folders
+// are created; an existing file of an entry's name is replaced even when it
+// is read-only, and the written files end with normal attributes and the
+// entry's times (its "UT" extra field's when present, else its DOS time).
+// An entry whose name is absolute or has a ".." component is never written
+// and fails. Returns false when the target cannot be made current, the zip
+// cannot be opened or read, or an entry failed; an empty zip gives true.
+[[nodiscard]] bool UnzipToFolder(const std::wstring& zip, const std::wstring& target);
+
+}  // namespace util
+
+#endif  // VYN_UTIL_ARCHIVE_ZIP_EXTRACT_H_
