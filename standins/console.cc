@@ -18,13 +18,6 @@
 
 namespace {
 
-std::wstring UserDataFolder(const standin::Settings& settings) {
-  if (auto folder = settings.Find(L"user_data_folder")) return *folder;
-  wchar_t local[MAX_PATH] = {};
-  ::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, local);
-  return std::wstring(local) + L"\\" + settings.Text(L"product_word", L"Vyn");
-}
-
 bool Exists(const std::wstring& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -33,7 +26,7 @@ int AddInstance(const standin::Settings& settings, const std::wstring& system_ty
   const std::wstring store = settings.folder() + L"\\" + settings.Text(L"store_folder", L"BigvynVMS");
   const std::wstring word = settings.Text(L"product_word", L"Vyn");
   const std::wstring prefix = settings.Text(L"name_prefix", L"Vyn_");
-  const std::wstring user_data = UserDataFolder(settings);
+  const std::wstring user_data = standin::UserDataFolder(settings);
   std::wstring name = word;
   std::wstring settings_file = user_data + L"\\conf.ini";
   for (int k = 1; Exists(store + L"\\" + name); ++k) {

@@ -13,13 +13,6 @@
 
 namespace {
 
-std::wstring UserDataFolder(const standin::Settings& settings) {
-  if (auto folder = settings.Find(L"user_data_folder")) return *folder;
-  wchar_t local[MAX_PATH] = {};
-  ::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, local);
-  return std::wstring(local) + L"\\" + settings.Text(L"product_word", L"Vyn");
-}
-
 bool Has(const std::vector<std::wstring>& args, const wchar_t* flag) {
   for (const std::wstring& arg : args)
     if (arg == flag) return true;
@@ -33,7 +26,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   standin::Begin(settings);
   const std::vector<std::wstring> args = standin::Arguments();
   if (Has(args, L"-getRomVer")) {
-    const std::wstring folder = UserDataFolder(settings);
+    const std::wstring folder = standin::UserDataFolder(settings);
     ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     const std::wstring ini = folder + L"\\rom_ver.ini";
     if (!::WritePrivateProfileStringW(L"setting", L"romVer",

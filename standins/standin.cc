@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cwctype>
 
@@ -155,6 +156,13 @@ void WriteOutput(const Settings& settings, std::string_view own_output) {
 
 int ExitCode(const Settings& settings, int own_code) {
   return settings.Number(L"exit_code", own_code);
+}
+
+std::wstring UserDataFolder(const Settings& settings) {
+  if (auto folder = settings.Find(L"user_data_folder")) return *folder;
+  wchar_t local[MAX_PATH] = {};
+  ::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, local);
+  return std::wstring(local) + L"\\" + settings.Text(L"product_word", L"Vyn");
 }
 
 }  // namespace standin

@@ -64,6 +64,10 @@ int ExitCode(const Settings& settings, int own_code);
 
 std::string ToUtf8(std::wstring_view text);
 
+// The product's per-user folder: "user_data_folder" when set, else the local
+// application data folder + "\" + "product_word" (default "Vyn").
+std::wstring UserDataFolder(const Settings& settings);
+
 }  // namespace standin
 
 #endif  // VYN_STANDINS_STANDIN_H_
