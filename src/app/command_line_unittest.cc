@@ -137,11 +137,7 @@ class StartupTest : public testing::Test {
     ASSERT_TRUE(ReadBuildSettings(GetInstallSettings()));
     ::SetEnvironmentVariableA("VynTraceFlag468", nullptr);
   }
-  void TearDown() override {
-    ::SetEnvironmentVariableA("VynTraceFlag468", nullptr);
-    ::DeleteFileW(ConfIni().c_str());
-  }
-  static std::wstring ConfIni() { return GetAppConfig().UserDataFolder() + L"\\conf.ini"; }
+  void TearDown() override { ::SetEnvironmentVariableA("VynTraceFlag468", nullptr); }
 
   InstallSettings Parse(const std::wstring& command_line) {
     InstallSettings& s = GetInstallSettings();
@@ -207,10 +203,17 @@ TEST_F(StartupTest, TraceVariableTurnsDebugOnUnlessEmpty) {
 }
 
 TEST_F(StartupTest, SavedLanguageIsReadFromTheEmulatorsConfIni) {
-  std::wstring folder = GetAppConfig().UserDataFolder();
+  // A product word of its own: other test processes running in parallel use
+  // the real user data folder's conf.ini.
+  GetInstallSettings().product_folder_word =
+      L"VynStartupTest" + std::to_wstring(::GetCurrentProcessId());
+  const std::wstring folder = GetAppConfig().UserDataFolder();
+  const std::wstring conf = folder + L"\\conf.ini";
   ::CreateDirectoryW(folder.c_str(), nullptr);
-  ASSERT_TRUE(::WritePrivateProfileStringW(L"setting", L"language", L"vyn_ru", ConfIni().c_str()));
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"setting", L"language", L"vyn_ru", conf.c_str()));
   InstallSettings s = Parse(L"VynPack.exe");
+  ::DeleteFileW(conf.c_str());
+  ::RemoveDirectoryW(folder.c_str());
   EXPECT_EQ(s.saved_language, "vyn_ru");
   EXPECT_EQ(s.user_data_folder, folder);
   EXPECT_EQ(s.language_type, 0);  // the saved language does not select the UI language
