@@ -1,5 +1,7 @@
 #include "base/message_loop.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -12,6 +14,20 @@ namespace base {
 namespace {
 
 thread_local MessageLoop* g_current_loop = nullptr;
+
+static_assert(sizeof(SRWLOCK) == sizeof(void*), "post_guard_ holds an SRWLOCK");
+
+// Holds a loop's post guard shared for one post.
+class PostInFlight {
+ public:
+  explicit PostInFlight(void* guard) : guard_(static_cast<SRWLOCK*>(guard)) { ::AcquireSRWLockShared(guard_); }
+  ~PostInFlight() { ::ReleaseSRWLockShared(guard_); }
+  PostInFlight(const PostInFlight&) = delete;
+  PostInFlight& operator=(const PostInFlight&) = delete;
+
+ private:
+  SRWLOCK* guard_;
+};
 
 std::unique_ptr<MessagePump> CreatePump(int32_t type) {
   switch (type) {
@@ -34,7 +50,11 @@ bool MessageLoop::DueLater::operator()(const QueuedTask& a, const QueuedTask& b)
   return static_cast<int32_t>(a.sequence_num - b.sequence_num) > 0;
 }
 
-MessageLoop::MessageLoop(int32_t type) : type_(type), pump_(CreatePump(type)) { g_current_loop = this; }
+MessageLoop::MessageLoop(int32_t type) : MessageLoop(type, CreatePump(type)) {}
+
+MessageLoop::MessageLoop(int32_t type, std::unique_ptr<MessagePump> pump) : type_(type), pump_(std::move(pump)) {
+  g_current_loop = this;
+}
 
 MessageLoop::~MessageLoop() {
   // Posts through the registry must stop reaching this loop before it goes.
@@ -54,20 +74,31 @@ MessageLoop::~MessageLoop() {
 
   if (g_current_loop == this) g_current_loop = nullptr;
 
-  std::vector<QueuedTask> cleanup;
-  {
-    AutoLock hold(lock_);
-    cleanup.swap(cleanup_queue_);
+  // A clean-up task may post further clean-up tasks (or another thread may
+  // still be posting one): take the queue until it stays empty, so each of
+  // them runs. Ordinary tasks they post are dropped unrun, and dropping them
+  // may post clean-up work in turn.
+  for (;;) {
+    std::vector<QueuedTask> cleanup;
+    {
+      AutoLock hold(lock_);
+      cleanup.swap(cleanup_queue_);
+      incoming.swap(incoming_queue_);
+    }
+    if (cleanup.empty() && incoming.empty()) break;
+    incoming.clear();  // outside the lock, as above
+    for (QueuedTask& entry : cleanup) {
+      scoped_refptr<Task> task = std::move(entry.task);
+      task->Run();
+    }
   }
-  for (QueuedTask& entry : cleanup) {
-    scoped_refptr<Task> task = std::move(entry.task);
-    task->Run();
-  }
-  cleanup.clear();
 
-  // Whatever the clean-up tasks posted is dropped with the queues.
-  AutoLock hold(lock_);
-  incoming.swap(incoming_queue_);
+  // Posts still waking the pump finish before it is destroyed with the
+  // members; a post that starts after this is the caller's fault (see the
+  // header).
+  auto* guard = reinterpret_cast<SRWLOCK*>(&post_guard_);
+  ::AcquireSRWLockExclusive(guard);
+  ::ReleaseSRWLockExclusive(guard);
 }
 
 MessageLoop* MessageLoop::Current() { return g_current_loop; }
@@ -79,6 +110,7 @@ void MessageLoop::PostDelayedTask(Task* task, TimeDelta delay) {
   QueuedTask entry;
   entry.task = task;
   entry.delayed_run_time = delay != 0 ? NowTicks() + delay : 0;
+  PostInFlight in_flight(&post_guard_);
   {
     AutoLock hold(lock_);
     entry.sequence_num = ++next_sequence_num_;
@@ -91,6 +123,7 @@ void MessageLoop::PostCleanupTask(Task* task) {
   if (task == nullptr) return;
   QueuedTask entry;
   entry.task = task;
+  PostInFlight in_flight(&post_guard_);
   AutoLock hold(lock_);
   entry.sequence_num = ++next_sequence_num_;
   cleanup_queue_.push_back(std::move(entry));

@@ -11,10 +11,14 @@
 // Lifetime: construct and destroy on the owning thread. Destruction drops the
 // pending immediate and delayed tasks unrun (releasing what they hold), tells
 // the destruction observers, clears MessageLoop::Current, then runs the
-// clean-up tasks in posting order. Posting to a loop that has finished
-// running but still exists is harmless: the task is dropped at destruction.
+// clean-up tasks in posting order, until none is left (a clean-up task
+// posted by another, or by a thread racing the destructor, runs too).
+// Posting to a loop that has finished running but still exists is harmless:
+// the task is dropped at destruction.
 // Posting through a raw pointer to a destroyed loop is not; code that may
 // outlive a thread posts through base::PostTaskToThread (thread_registry.h).
+// A post that began before the destructor finishes first (the quit of
+// Thread::Stop is one).
 #ifndef VYN_BASE_MESSAGE_LOOP_H_
 #define VYN_BASE_MESSAGE_LOOP_H_
 
@@ -82,6 +86,9 @@ class MessageLoop : public MessagePump::Delegate {
 
   // Any other |type| than the LoopType values gives a loop without a pump.
   explicit MessageLoop(int32_t type = LOOP_DEFAULT);
+  // Seam for tests: runs over a pump of the caller's making (e.g. one that
+  // pauses a poster inside WakeUp). |type| must name the pump's kind.
+  MessageLoop(int32_t type, std::unique_ptr<MessagePump> pump);
   virtual ~MessageLoop();
   MessageLoop(const MessageLoop&) = delete;
   MessageLoop& operator=(const MessageLoop&) = delete;
@@ -159,6 +166,13 @@ class MessageLoop : public MessagePump::Delegate {
 
   Lock lock_;
   TimeTicks recent_time_ = 0;
+
+  // An SRWLOCK (opaque here, like Lock): every post holds it shared from
+  // queuing its task until the pump is woken; the destructor takes it
+  // exclusively before the pump goes. Without it, a post through a raw
+  // pointer (Thread::Stop's quit) could still be inside WakeUp when the
+  // loop, having found the quit task on its own, is destroyed.
+  void* post_guard_ = nullptr;
 };
 
 }  // namespace base

@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/message_pump_default.h"
 #include "base/message_pump_io.h"
 #include "base/message_pump_ui.h"
 #include "base/thread.h"
@@ -101,10 +103,14 @@ TEST_P(MessageLoopTest, DelayedTasksRunByDueTimeTiesInPostingOrder) {
 }
 
 TEST_P(MessageLoopTest, ImmediateTasksOvertakeDelayedOnes) {
-  Event done;
-  loop()->PostDelayedTask(Record("delayed"), 30000);
+  // The loop is held until all three are queued, so the delayed task may well
+  // be due when the loop takes them: the immediate one still runs first.
+  Event gate, done;
+  loop()->PostTask(NewClosureTask([&] { gate.Wait(); }));
+  loop()->PostDelayedTask(Record("delayed"), 1000);
   loop()->PostTask(Record("immediate"));
-  loop()->PostDelayedTask(NewClosureTask([&] { done.Signal(); }), 60000);
+  loop()->PostDelayedTask(NewClosureTask([&] { done.Signal(); }), 2000);
+  gate.Signal();
   ASSERT_TRUE(done.Wait());
   EXPECT_EQ(recorder_.events(), (std::vector<std::string>{"immediate", "delayed"}));
 }
@@ -115,6 +121,48 @@ std::string PumpName(const testing::TestParamInfo<int32_t>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pumps, MessageLoopTest, testing::Values(LOOP_DEFAULT, LOOP_UI, LOOP_IO), PumpName);
+
+// A default pump that, once armed, stays inside the next WakeUp until the
+// pump has been destroyed (or two seconds passed) and notes which came first.
+class WakeUpOutlastingPump : public MessagePumpDefault {
+ public:
+  struct Shared {
+    util::ScopedHandle destroyed{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<bool> armed{false};
+    std::atomic<bool> destroyed_during_wakeup{false};
+  };
+  explicit WakeUpOutlastingPump(Shared* shared) : shared_(shared) {}
+  ~WakeUpOutlastingPump() override { ::SetEvent(shared_->destroyed.get()); }
+  void WakeUp() override {
+    Shared* shared = shared_;  // |this| may be gone once the loop was woken
+    MessagePumpDefault::WakeUp();
+    if (!shared->armed.exchange(false)) return;
+    if (::WaitForSingleObject(shared->destroyed.get(), 2000) == WAIT_OBJECT_0) shared->destroyed_during_wakeup = true;
+  }
+
+ private:
+  Shared* shared_;
+};
+
+TEST(MessageLoopLifetimeTest, LoopOutlivesAPostStillWakingIt) {
+  // Thread::Stop posts the quit through a raw pointer: the loop thread may
+  // take it, end and destroy the loop while the poster is still waking the
+  // pump. The destructor must wait for that post.
+  WakeUpOutlastingPump::Shared shared;
+  std::atomic<MessageLoop*> loop{nullptr};
+  Event ready;
+  std::thread worker([&] {
+    MessageLoop worker_loop(LOOP_DEFAULT, std::make_unique<WakeUpOutlastingPump>(&shared));
+    loop = &worker_loop;
+    ready.Signal();
+    worker_loop.Run();
+  });
+  ASSERT_TRUE(ready.Wait());
+  shared.armed = true;
+  loop.load()->PostQuit();
+  worker.join();
+  EXPECT_FALSE(shared.destroyed_during_wakeup);
+}
 
 class ObserverRecorder : public MessageLoop::DestructionObserver {
  public:
@@ -165,6 +213,29 @@ TEST_P(MessageLoopDestructionTest, DropsPendingTasksThenTellsObserversThenRunsCl
 
 INSTANTIATE_TEST_SUITE_P(Pumps, MessageLoopDestructionTest, testing::Values(LOOP_DEFAULT, LOOP_UI, LOOP_IO, 7));
 
+TEST(MessageLoopCleanupTest, CleanupTasksPostedDuringCleanupRunToo) {
+  Recorder recorder;
+  {
+    MessageLoop loop(LOOP_DEFAULT);
+    MessageLoop* self = &loop;
+    loop.PostCleanupTask(NewClosureTask([&recorder, self] {
+      recorder.Add("first");
+      self->PostCleanupTask(NewClosureTask([&recorder, self] {
+        recorder.Add("posted-by-first");
+        self->PostCleanupTask(NewClosureTask([&recorder] { recorder.Add("posted-by-posted"); }));
+      }));
+      // Another thread posting while the clean-up runs.
+      std::thread other([&recorder, self] {
+        self->PostCleanupTask(NewClosureTask([&recorder] { recorder.Add("other-thread"); }));
+      });
+      other.join();
+    }));
+    loop.PostCleanupTask(NewClosureTask([&recorder] { recorder.Add("second"); }));
+  }
+  EXPECT_EQ(recorder.events(),
+            (std::vector<std::string>{"first", "second", "posted-by-first", "other-thread", "posted-by-posted"}));
+}
+
 TEST(MessagePumpForUITest, ThousandPostsMakeOneWakeUpMessage) {
   MessageLoop loop(LOOP_UI);
   HWND window = loop.ui_pump()->window();
@@ -191,7 +262,7 @@ TEST(MessagePumpForUITest, ThousandPostsMakeOneWakeUpMessage) {
 TEST(MessagePumpForUITest, QuitDuringModalLayerEndsMainLoopAfterTheLayer) {
   Recorder recorder;
   std::atomic<MessageLoop*> ui_loop{nullptr};
-  Event layer_running;
+  Event layer_pushed;
   std::thread ui([&] {
     MessageLoop loop(LOOP_UI);
     ui_loop = &loop;
@@ -200,12 +271,8 @@ TEST(MessagePumpForUITest, QuitDuringModalLayerEndsMainLoopAfterTheLayer) {
       layer.pump()->SetOuterPump(loop.ui_pump());
       MessageLoop::PushLayer(&layer);
       ::PostQuitMessage(3);  // e.g. the main window closing under a dialog
-      MessageLoop::Current()->PostDelayedTask(NewClosureTask([&] {
-        recorder.Add("layer-quit(count " + std::to_string(MessageLoop::LayerCount()) + ")");
-        MessageLoop::TopLayer()->pump()->Quit();
-      }), 100000);
-      layer_running.Signal();
-      layer.Run();
+      layer_pushed.Signal();
+      layer.Run();  // ends only when the task below quits it
       MessageLoop::PopLayer();
       recorder.Add("layer-returned");
     }));
@@ -216,18 +283,52 @@ TEST(MessagePumpForUITest, QuitDuringModalLayerEndsMainLoopAfterTheLayer) {
     EXPECT_EQ(msg.wParam, 3u);
     ui_loop = nullptr;
   });
-  ASSERT_TRUE(layer_running.Wait());
-  // Tasks posted from another thread still run while the layer is up.
-  Event ran_in_layer;
-  ui_loop.load()->PostTask(NewClosureTask([&] {
+  ASSERT_TRUE(layer_pushed.Wait());
+  // Nothing ends the layer but this task, so the loop is still there to take
+  // it; it runs inside the layer although a WM_QUIT is already waiting.
+  MessageLoop* loop = ui_loop.load();
+  ASSERT_NE(loop, nullptr);
+  loop->PostTask(NewClosureTask([&] {
     recorder.Add("task-in-layer(count " + std::to_string(MessageLoop::LayerCount()) + ")");
-    ran_in_layer.Signal();
+    MessageLoop::Current()->PostTask(NewClosureTask([&] {
+      recorder.Add("layer-quit(count " + std::to_string(MessageLoop::LayerCount()) + ")");
+      MessageLoop::TopLayer()->pump()->Quit();
+    }));
   }));
-  EXPECT_TRUE(ran_in_layer.Wait());
   ui.join();
   EXPECT_EQ(recorder.events(), (std::vector<std::string>{"task-in-layer(count 1)", "layer-quit(count 1)",
                                                           "layer-returned", "main-returned"}));
   EXPECT_EQ(MessageLoop::LayerCount(), 0);
+}
+
+TEST(MessagePumpForUITest, LayerWaitUsesTheDueTimeTheLayerComputed) {
+  MessageLoop loop(LOOP_UI);
+  MessagePumpForUI* outer = loop.ui_pump();
+  TimeTicks wait_due = 0, now = 0;
+  loop.PostTask(NewClosureTask([&] {
+    MessageLoop* self = MessageLoop::Current();
+    self->PostDelayedTask(NewClosureTask([] {}), int64_t{3600} * 1000000);  // still pending afterwards
+    self->PostDelayedTask(NewClosureTask([&] {
+      // Runs inside the layer; the due time the layer's next wait will use
+      // must be the hour-away task's, not this one's (already past).
+      wait_due = outer->delayed_work_time();
+      now = NowTicks();
+      MessageLoop::TopLayer()->pump()->Quit();
+    }), 1000);
+    // Both are still in the incoming queue: let the short one fall due, so
+    // the layer's own pass runs it before any timer of the outer pump fires.
+    TimeTicks due = NowTicks() + 1000;
+    while (NowTicks() <= due) ::Sleep(1);
+    MessageLoop::LayerLoop layer;
+    layer.pump()->SetOuterPump(outer);
+    MessageLoop::PushLayer(&layer);
+    layer.Run();
+    MessageLoop::PopLayer();
+    self->PostQuit();
+  }));
+  loop.Run();
+  ASSERT_NE(now, 0);
+  EXPECT_GT(wait_due, now + int64_t{3000} * 1000000);
 }
 
 class CountingHandler : public MessagePumpForIO::IOHandler {

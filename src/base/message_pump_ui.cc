@@ -118,7 +118,10 @@ void MessagePumpForUI::Run(Delegate* delegate) {
   while (keep_running_) {
     if (d) more |= d->RunNextTask();
     if (!keep_running_) break;
-    if (d) more |= d->RunDueDelayedTask(&delayed_work_time_);
+    // The due time goes to the pump whose wait uses it: inside a layer that
+    // is the outer pump, or the wait would keep seeing a time already past
+    // (and spin) until the outer pump's timer came round.
+    if (d) more |= d->RunDueDelayedTask(&p->delayed_work_time_);
     if (!keep_running_) break;
     if (!more) {
       bool idle = d && d->RunIdleTask();

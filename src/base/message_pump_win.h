@@ -31,6 +31,9 @@ class MessagePumpWin : public MessagePump {
 
   void Quit() override { keep_running_ = false; }
 
+  // The due time the next wait uses; 0 when none (owning thread; tests).
+  TimeTicks delayed_work_time() const { return delayed_work_time_; }
+
   // Wake-up messages or packets actually posted so far (diagnostics).
   uint64_t WakeUpsPosted() const { return wakeups_posted_.load(std::memory_order_relaxed); }
 

@@ -32,12 +32,20 @@ void SetThreadLoop(int id, MessageLoop* loop) {
 }
 
 bool PostDelayedTaskToThread(int id, Task* task, TimeDelta delay) {
-  scoped_refptr<Task> hold(task);  // dropped here when nothing takes it
-  if (task == nullptr || !ValidId(id)) return false;
-  ::AcquireSRWLockShared(&g_registry_lock);
-  MessageLoop* loop = g_loops[id];
-  if (loop) loop->PostDelayedTask(task, delay);
-  ::ReleaseSRWLockShared(&g_registry_lock);
+  if (task == nullptr) return false;
+  MessageLoop* loop = nullptr;
+  if (ValidId(id)) {
+    ::AcquireSRWLockShared(&g_registry_lock);
+    loop = g_loops[id];
+    if (loop) loop->PostDelayedTask(task, delay);
+    ::ReleaseSRWLockShared(&g_registry_lock);
+  }
+  // Only a task nobody took is released here. A queued one belongs to its
+  // loop alone: holding it past the post would make this thread's release the
+  // last one whenever the loop ran and dropped it first, and its counted
+  // target would be destroyed here instead of on the loop's thread.
+  // Released outside the lock: a target's destructor may post again.
+  if (loop == nullptr) scoped_refptr<Task> drop(task);
   return loop != nullptr;
 }
 

@@ -6,7 +6,9 @@
 // live loop or null. PostTaskToThread and PostDelayedTaskToThread are the safe
 // way to post from code that may run while threads stop: with no live loop
 // under the id the task is dropped at once (its bound arguments and counted
-// targets released on the calling thread) and false is returned.
+// targets released on the calling thread) and false is returned. A queued
+// task is owned by the loop alone from then on: it is run and released on the
+// loop's thread, never on the poster's.
 // GetThreadLoop hands out the raw pointer; use it only where the loop is
 // known to outlive the call (its own thread, or before shutdown begins).
 #ifndef VYN_BASE_THREAD_REGISTRY_H_

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "base/at_exit.h"
 #include "base/lazy_thread.h"
+#include "base/message_pump_default.h"
 #include "base/thread_registry.h"
+#include "util/scoped_handle.h"
 
 namespace base {
 namespace {
@@ -62,6 +68,70 @@ TEST(ThreadRegistryTest, PostingToAMissingOrStoppedLoopDropsAndReleases) {
   EXPECT_EQ(target->touched, 1);
   owner = nullptr;
   EXPECT_TRUE(destroyed);  // no dropped task kept it
+}
+
+// Notes the thread that destroys it, then signals |gone|.
+class ThreadNotingTarget : public RefCountedThreadSafe<ThreadNotingTarget> {
+ public:
+  ThreadNotingTarget(DWORD* destroyed_on, HANDLE gone) : destroyed_on_(destroyed_on), gone_(gone) {}
+  virtual ~ThreadNotingTarget() {
+    *destroyed_on_ = ::GetCurrentThreadId();
+    ::SetEvent(gone_);
+  }
+  void Touch() {}
+
+ private:
+  DWORD* destroyed_on_;
+  HANDLE gone_;
+};
+
+// A default pump that, once armed, holds the next poster inside WakeUp (that
+// is, inside the post) until |release| is signalled: the loop runs and drops
+// the task while the post has not returned yet.
+class PosterHoldingPump : public MessagePumpDefault {
+ public:
+  explicit PosterHoldingPump(HANDLE release) : release_(release) {}
+  void Arm() { armed_ = true; }
+  void WakeUp() override {
+    MessagePumpDefault::WakeUp();
+    if (armed_.exchange(false)) ::WaitForSingleObject(release_, 10000);
+  }
+
+ private:
+  HANDLE release_;
+  std::atomic<bool> armed_{false};
+};
+
+TEST(ThreadRegistryTest, CountedTargetOfARunTaskIsReleasedOnTheLoopThread) {
+  util::ScopedHandle target_gone(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  util::ScopedHandle ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  PosterHoldingPump* pump = nullptr;
+  MessageLoop* loop = nullptr;
+  DWORD loop_thread = 0;
+  std::thread worker([&] {
+    auto owned = std::make_unique<PosterHoldingPump>(target_gone.get());
+    pump = owned.get();
+    MessageLoop worker_loop(LOOP_DEFAULT, std::move(owned));
+    loop = &worker_loop;
+    loop_thread = ::GetCurrentThreadId();
+    ::SetEvent(ready.get());
+    worker_loop.Run();
+  });
+  ASSERT_EQ(::WaitForSingleObject(ready.get(), 10000), WAIT_OBJECT_0);
+  SetThreadLoop(THREAD_FILE, loop);
+
+  DWORD destroyed_on = 0;
+  // The task holds the only reference; the poster stays inside the post
+  // until the target is gone (or ten seconds passed).
+  auto* target = new ThreadNotingTarget(&destroyed_on, target_gone.get());
+  pump->Arm();
+  EXPECT_TRUE(PostTaskToThread(THREAD_FILE, NewCountedTask(target, &ThreadNotingTarget::Touch)));
+  EXPECT_EQ(destroyed_on, loop_thread);
+  EXPECT_NE(destroyed_on, ::GetCurrentThreadId());
+
+  loop->PostQuit();
+  worker.join();
+  EXPECT_EQ(GetThreadLoop(THREAD_FILE), nullptr);
 }
 
 LazyThread g_lazy;
