@@ -27,11 +27,13 @@ std::string WideToMulti(unsigned code_page, std::wstring_view text) {
 
 }  // namespace
 
-std::wstring AnsiToWide(const char* text, size_t length) {
-  std::wstring out = MultiToWide(CP_ACP, text, length);
+std::wstring CodePageToWideWithoutBom(unsigned code_page, const char* text, size_t length) {
+  std::wstring out = MultiToWide(code_page, text, length);
   if (!out.empty() && out[0] == 0xFEFF) out.erase(0, 1);
   return out;
 }
+
+std::wstring AnsiToWide(const char* text, size_t length) { return CodePageToWideWithoutBom(CP_ACP, text, length); }
 
 std::wstring AnsiToWide(std::string_view text) { return AnsiToWide(text.data(), text.size()); }
 

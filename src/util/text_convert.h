@@ -16,6 +16,9 @@ namespace util {
 // UTF-8) is removed.
 std::wstring AnsiToWide(const char* text, size_t length);
 std::wstring AnsiToWide(std::string_view text);
+// AnsiToWide over any |code_page|: the leading U+FEFF rule can then be run
+// where a byte-order mark exists (CP_UTF8) whatever this system's code page.
+std::wstring CodePageToWideWithoutBom(unsigned code_page, const char* text, size_t length);
 // CP_ACP; unmapped characters become the code page's default character.
 std::string WideToAnsi(std::wstring_view text);
 // UTF-8 over the text's byte length; null gives the empty text.

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+
 namespace util {
 namespace {
 
@@ -14,13 +17,29 @@ TEST(TextConvertTest, Utf8RoundTripsNonAscii) {
   EXPECT_EQ(WideToUtf8(L""), "");
 }
 
-TEST(TextConvertTest, AnsiDropsALeadingByteOrderMark) {
-  EXPECT_EQ(AnsiToWide("abc"), L"abc");
-  // In the code page a BOM is not a BOM; build one as wide text and convert back.
-  std::string with_bom = WideToAnsi(L"\xFEFF" L"abc");
-  if (!with_bom.empty() && AnsiToWide(with_bom).size() == 3) {
-    EXPECT_EQ(AnsiToWide(with_bom), L"abc");
+TEST(TextConvertTest, AnsiDropsOneLeadingByteOrderMark) {
+  // Run over CP_UTF8, where the three bytes EF BB BF are U+FEFF, and over
+  // 1252, where they are three letters and stay.
+  struct Case {
+    unsigned code_page;
+    const char* text;
+    const wchar_t* expected;
+  } const kCases[] = {
+      {CP_UTF8, "\xEF\xBB\xBF" "abc", L"abc"},
+      {CP_UTF8, "\xEF\xBB\xBF", L""},
+      {CP_UTF8, "\xEF\xBB\xBF\xEF\xBB\xBF" "x", L"\xFEFF" L"x"},  // one mark only
+      {CP_UTF8, "a\xEF\xBB\xBF" "b", L"a\xFEFF" L"b"},               // not leading: kept
+      {CP_UTF8, "abc", L"abc"},
+      {1252, "\xEF\xBB\xBF" "abc", L"\x00EF\x00BB\x00BF" L"abc"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.code_page) + " " + c.text);
+    EXPECT_EQ(CodePageToWideWithoutBom(c.code_page, c.text, strlen(c.text)), c.expected);
   }
+  // AnsiToWide is that rule over this system's code page.
+  const std::string with_bom = "\xEF\xBB\xBF" "abc";
+  EXPECT_EQ(AnsiToWide(with_bom), CodePageToWideWithoutBom(::GetACP(), with_bom.data(), with_bom.size()));
+  EXPECT_EQ(AnsiToWide("abc"), L"abc");
   EXPECT_EQ(AnsiToWide(nullptr, 0), L"");
 }
 

@@ -15,6 +15,18 @@ import unittest
 WINE_RUN, VYNTOOL = sys.argv[1:3]
 STAMP = r"\d{4}\.\d{1,2}\.\d{1,2} \d\d:\d\d:\d\d:\d\d\d "
 LIMIT = 131072
+# The shortest stamp there is ("2024.3.7 09:05:02:041 ": one-digit month and
+# day); a line is that stamp, "logdemo line N" and CRLF.
+SHORTEST_STAMP = 22
+
+
+def lines_to_fill(limit):
+    """Lines of `logdemo` that reach `limit` bytes on any date."""
+    total, n = 0, 0
+    while total < limit:
+        n += 1
+        total += SHORTEST_STAMP + len(f"logdemo line {n}\r\n")
+    return n
 
 
 def logdemo(folder, prefix, count, *extra):
@@ -46,8 +58,9 @@ class LogDemoTest(unittest.TestCase):
         self.assertRegex(self.read(0), "^" + STAMP + r"logdemo line 1\tcmd_log\.cc\(\d+\)\r\n$")
 
     def test_rotation_between_the_two_files(self):
-        # Fill file 0 past 128 KiB: the next run writes to file 1.
-        self.assertEqual(logdemo(self.folder, "Demo", 3200), 0)
+        # Fill file 0 past 128 KiB (counted for the shortest date stamp, so
+        # it holds on every day of the year): the next run writes to file 1.
+        self.assertEqual(logdemo(self.folder, "Demo", lines_to_fill(LIMIT)), 0)
         size0 = os.path.getsize(os.path.join(self.folder, "Demo0.log"))
         self.assertGreaterEqual(size0, LIMIT)
         self.assertEqual(logdemo(self.folder, "Demo", 1), 0)
