@@ -58,3 +58,18 @@ function(vyn_add_version_resource target)
   configure_file(${CMAKE_SOURCE_DIR}/src/resources/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
+
+# Shipped executables carry no symbols. vyn_split_debug_info(target) moves
+# them into <name>.debug beside the executable (kept with the build: crash
+# dumps from users are read against it) and leaves a .gnu_debuglink naming
+# that file, so debuggers find it. VYN_OBJCOPY is the target's objcopy.
+find_program(VYN_OBJCOPY NAMES ${CMAKE_SYSTEM_PROCESSOR}-objcopy REQUIRED)
+function(vyn_split_debug_info target)
+  set(exe $<TARGET_FILE:${target}>)
+  set(dbg $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${VYN_OBJCOPY} --only-keep-debug ${exe} ${dbg}
+    COMMAND ${VYN_OBJCOPY} --strip-all --add-gnu-debuglink=${dbg} ${exe}
+    COMMENT "Splitting the debug symbols of ${target} into its .debug file"
+    VERBATIM)
+endfunction()
