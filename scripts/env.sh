@@ -4,6 +4,9 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${VYN_BUILD_DIR:-$repo/build}
 export WINEPREFIX="$out/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+# Every ctest run from here shows a failing test's output (scripts/test's
+# and one started by hand alike).
+export CTEST_OUTPUT_ON_FAILURE=1
 xvfb_pid=
 
 vyn_env_up() {
