@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <mutex>
+
+#include "base/at_exit.h"
 #include "util/file_util.h"
 #include "util/scoped_handle.h"
 #include "util/text_convert.h"
@@ -49,9 +52,35 @@ bool CConfigFile::WriteString(const wchar_t* section, const wchar_t* key, const 
   return ::WritePrivateProfileStringW(section, key, value, file) != FALSE;
 }
 
+namespace {
+
+std::mutex g_instance_lock;
+CConfigFile* g_instance = nullptr;
+
+void DestroyConfigFile(void*) {
+  std::lock_guard<std::mutex> hold(g_instance_lock);
+  delete g_instance;
+  g_instance = nullptr;
+}
+
+}  // namespace
+
 CConfigFile& GetConfigFile() {
-  static CConfigFile instance;
-  return instance;
+  CConfigFile* created = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_instance_lock);
+    if (g_instance) return *g_instance;
+    created = g_instance = new CConfigFile();
+  }
+  // Outside our lock: the registry runs its callbacks under its own lock,
+  // and DestroyConfigFile takes ours.
+  base::AtExitRegistry::Register(&DestroyConfigFile, nullptr);
+  return *created;
+}
+
+bool ConfigFileExistsForTesting() {
+  std::lock_guard<std::mutex> hold(g_instance_lock);
+  return g_instance != nullptr;
 }
 
 }  // namespace app

@@ -45,11 +45,14 @@ class CConfigFile {
                    const wchar_t* file);
 };
 
-// The process-wide accessor, created on first use and alive until the
-// process ends. (A function-local static for now; it moves to the at-exit
-// registry once the runtime provides one. It holds no resources, so the
-// order of destruction does not matter.)
+// The process-wide accessor, created on first use (any thread) and destroyed
+// by the base::AtExitRegistry in force at that moment; a later call creates
+// it anew. Created while no registry exists, it lives until the process
+// ends. It holds no resources, so the order of destruction does not matter.
 CConfigFile& GetConfigFile();
+
+// Whether the accessor's instance exists now (tests).
+[[nodiscard]] bool ConfigFileExistsForTesting();
 
 }  // namespace app
 

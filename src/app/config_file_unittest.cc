@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "base/at_exit.h"
 #include "util/testdata/test_support.h"
 #include "util/text_convert.h"
 
@@ -15,7 +16,20 @@ using util::testing::ReadTextFile;
 using util::testing::ScopedTempDir;
 using util::testing::WriteTextFile;
 
-TEST(ConfigFileTest, AccessorIsOneInstance) { EXPECT_EQ(&GetConfigFile(), &GetConfigFile()); }
+// First in the file: in a run of the whole executable in one process, no
+// earlier test may have made the instance outside a registry.
+TEST(ConfigFileTest, AccessorIsOneInstanceUntilTheAtExitRegistryRuns) {
+  base::AtExitRegistry at_exit;
+  EXPECT_EQ(&GetConfigFile(), &GetConfigFile());
+  EXPECT_TRUE(ConfigFileExistsForTesting());
+  base::AtExitRegistry::RunAll();
+  EXPECT_FALSE(ConfigFileExistsForTesting());
+  // Used again later, it comes back, registered again.
+  (void)GetConfigFile();
+  EXPECT_TRUE(ConfigFileExistsForTesting());
+  base::AtExitRegistry::RunAll();
+  EXPECT_FALSE(ConfigFileExistsForTesting());
+}
 
 TEST(ConfigFileTest, WriteCreatesFoldersAndEmptyFileEvenForADelete) {
   ScopedTempDir dir;

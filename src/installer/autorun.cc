@@ -43,7 +43,7 @@ void WriteMultiDeckAutorun(const std::wstring& manager_path, const std::wstring&
 }
 
 void WritePlayerAutorun(const std::wstring& folder_word, const std::wstring& player_path) {
-  WriteRegistryText(HKEY_CURRENT_USER, kRunKey, folder_word.c_str(), player_path);
+  WriteRegistryText(HKEY_CURRENT_USER, kRunKey, folder_word.c_str(), Quoted(player_path));
 }
 
 }  // namespace installer

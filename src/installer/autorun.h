@@ -26,7 +26,9 @@ bool MultiDeckAutorunWanted(const std::wstring& installed_version, bool earlier_
 void WriteMultiDeckAutorun(const std::wstring& manager_path, const std::wstring& installed_version,
                            bool earlier_installation);
 
-// Writes Run |folder_word| = |player_path|, the path as is (no quotation marks).
+// Writes Run |folder_word| = |player_path| in quotation marks. Windows runs a
+// Run value as a command line: unquoted, a path with blanks ("C:\Program
+// Files\...") would start C:\Program.exe first when such a file exists.
 void WritePlayerAutorun(const std::wstring& folder_word, const std::wstring& player_path);
 
 }  // namespace installer

@@ -41,8 +41,14 @@ TEST(AutorunTest, WritesRunValues) {
   EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, kMultiDeckRunValue),
             L"\"" + manager + L"\" -startSource:auto_start");
 
-  WritePlayerAutorun(L"Vyn", L"C:\\Program Files\\Vyn\\bin\\Vyn.exe");
-  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, L"Vyn"), L"C:\\Program Files\\Vyn\\bin\\Vyn.exe");
+  // The player's value is a command line like every other the installer
+  // writes: under "Program Files" the path has blanks and must stay whole.
+  const std::wstring player = L"C:\\Program Files\\Vyn Player\\bin\\Vyn.exe";
+  WritePlayerAutorun(L"Vyn", player);
+  std::optional<std::wstring> run = RegText(HKEY_CURRENT_USER, kRunKey, L"Vyn");
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(*run, L"\"" + player + L"\"");
+  EXPECT_EQ(testing::ProgramOfCommandLine(*run), player);
   testing::DeleteKeyTree(HKEY_CURRENT_USER, kRunKey);
 }
 

@@ -29,17 +29,25 @@ ScopedSid MakeSid(SID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD first, D
 
 bool MergeInstallFolderGrants(PACL existing, util::ScopedLocalMem* merged) {
   merged->reset();
-  ScopedSid sids[] = {
-      MakeSid(SECURITY_WORLD_SID_AUTHORITY, 1, SECURITY_WORLD_RID, 0),
-      MakeSid(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS),
-      MakeSid(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS),
+  // SET_ACCESS replaces the trustee's explicit entries (an earlier full
+  // control among them); GRANT_ACCESS adds to what the trustee has.
+  struct Grantee {
+    ScopedSid sid;
+    ACCESS_MODE mode;
+  } grantees[] = {
+      {MakeSid(SECURITY_WORLD_SID_AUTHORITY, 1, SECURITY_WORLD_RID, 0), SET_ACCESS},
+      {MakeSid(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS),
+       GRANT_ACCESS},
+      {MakeSid(SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS),
+       SET_ACCESS},
   };
   std::vector<EXPLICIT_ACCESSW> grants;
-  for (const ScopedSid& sid : sids) {
+  for (const Grantee& grantee : grantees) {
+    const ScopedSid& sid = grantee.sid;
     if (!sid) continue;
     EXPLICIT_ACCESSW grant = {};
-    grant.grfAccessPermissions = kFullFileAccess;
-    grant.grfAccessMode = GRANT_ACCESS;
+    grant.grfAccessPermissions = kModifyFileAccess;
+    grant.grfAccessMode = grantee.mode;
     grant.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
     grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
     grant.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;

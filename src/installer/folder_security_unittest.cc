@@ -65,8 +65,20 @@ const Entry* Find(const std::vector<Entry>& entries, const wchar_t* sid) {
 }
 
 constexpr const wchar_t* kGrantees[] = {L"S-1-1-0", L"S-1-5-32-544", L"S-1-5-32-545"};
+constexpr const wchar_t* kUnelevated[] = {L"S-1-1-0", L"S-1-5-32-545"};  // Everyone, Users
+// The rights that would let a user rewrite the folder's ACL, take it over
+// or delete what it holds regardless of the entries' own rights.
+constexpr DWORD kControlRights = WRITE_DAC | WRITE_OWNER | FILE_DELETE_CHILD;
 
-TEST(FolderSecurityTest, MergesFullControlForEveryoneAdministratorsAndUsersIntoTheFolderDacl) {
+// Every allowed right |sid| holds through explicit entries of |entries|.
+DWORD AllowedRights(const std::vector<Entry>& entries, const wchar_t* sid) {
+  DWORD rights = 0;
+  for (const Entry& e : entries)
+    if (e.sid == sid && e.mode == GRANT_ACCESS) rights |= e.mask;
+  return rights;
+}
+
+TEST(FolderSecurityTest, MergesModifyForEveryoneAdministratorsAndUsersIntoTheFolderDacl) {
   util::testing::ScopedTempDir temp;
   const std::wstring folder = temp.Join(L"Vyn Folder");
   ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
@@ -80,12 +92,52 @@ TEST(FolderSecurityTest, MergesFullControlForEveryoneAdministratorsAndUsersIntoT
   for (const wchar_t* sid : kGrantees) {
     const Entry* e = Find(after, sid);
     ASSERT_NE(e, nullptr) << "no grant for " << util::testing::Narrow(sid);
-    EXPECT_EQ(e->mask, kFullFileAccess);
     EXPECT_EQ(e->inheritance, DWORD(SUB_CONTAINERS_AND_OBJECTS_INHERIT));
+    // Create, change and delete files: everything the product needs.
+    EXPECT_EQ(AllowedRights(after, sid) & kModifyFileAccess, kModifyFileAccess);
   }
+  EXPECT_EQ(kModifyFileAccess, DWORD(FILE_GENERIC_READ | FILE_GENERIC_WRITE |
+                                     FILE_GENERIC_EXECUTE | DELETE));
+  for (const wchar_t* sid : kUnelevated)
+    EXPECT_EQ(AllowedRights(after, sid), kModifyFileAccess) << util::testing::Narrow(sid);
   // Merged, not replaced: every earlier grantee keeps an entry.
   for (const Entry& old : before)
     EXPECT_NE(Find(after, old.sid.c_str()), nullptr) << util::testing::Narrow(old.sid);
+}
+
+// Over a folder that an earlier installer opened with full control, Everyone
+// and Users end with Modify alone; other entries stay as they were.
+TEST(FolderSecurityTest, EarlierFullControlOfUnelevatedUsersIsNarrowedToModify) {
+  struct SidTraits {
+    using Type = PSID;
+    static PSID Invalid() { return nullptr; }
+    static void Free(PSID sid) { ::LocalFree(sid); }
+  };
+  util::ScopedGeneric<SidTraits> everyone, users, system;
+  ASSERT_TRUE(::ConvertStringSidToSidW(L"S-1-1-0", everyone.receive()));
+  ASSERT_TRUE(::ConvertStringSidToSidW(L"S-1-5-32-545", users.receive()));
+  ASSERT_TRUE(::ConvertStringSidToSidW(L"S-1-5-18", system.receive()));
+  EXPLICIT_ACCESSW earlier[3] = {};
+  PSID sids[] = {everyone.get(), users.get(), system.get()};
+  for (int i = 0; i < 3; ++i) {
+    earlier[i].grfAccessPermissions = 0x1F01FF;  // full control
+    earlier[i].grfAccessMode = GRANT_ACCESS;
+    earlier[i].grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+    earlier[i].Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    earlier[i].Trustee.ptstrName = static_cast<LPWSTR>(sids[i]);
+  }
+  PACL old_dacl = nullptr;
+  ASSERT_EQ(::SetEntriesInAclW(3, earlier, nullptr, &old_dacl), DWORD(ERROR_SUCCESS));
+  util::ScopedLocalMem old_owner(old_dacl);
+
+  util::ScopedLocalMem merged;
+  ASSERT_TRUE(MergeInstallFolderGrants(old_dacl, &merged));
+  const std::vector<Entry> after = ExplicitEntries(static_cast<PACL>(merged.get()));
+  for (const wchar_t* sid : kUnelevated) {
+    EXPECT_EQ(AllowedRights(after, sid), kModifyFileAccess) << util::testing::Narrow(sid);
+    EXPECT_EQ(AllowedRights(after, sid) & kControlRights, 0u);
+  }
+  EXPECT_EQ(AllowedRights(after, L"S-1-5-18"), DWORD(0x1F01FF));  // not ours to change
 }
 
 TEST(FolderSecurityTest, AppliedDaclLetsEveryoneWriteTheFolder) {

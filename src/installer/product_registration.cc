@@ -11,6 +11,7 @@
 #include "installer/word_size.h"
 #include "util/file_version.h"
 #include "util/scoped_handle.h"
+#include "util/walk_entry.h"
 
 namespace installer {
 namespace {
@@ -71,11 +72,18 @@ uint64_t FolderBytes(const std::wstring& folder, int depth) {
   uint64_t total = 0;
   do {
     if (!wcscmp(entry.cFileName, L".") || !wcscmp(entry.cFileName, L"..")) continue;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    const unsigned long attributes =
+        util::ListedEntryAttributes(entry.cFileName, entry.dwFileAttributes);
+    switch (util::ClassifyWalkEntry(attributes, attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      case util::WalkEntryKind::kFolder:
         total += FolderBytes(folder + L"\\" + entry.cFileName, depth + 1);
-    } else {
-      total += (uint64_t(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+        break;
+      case util::WalkEntryKind::kFolderLink:
+        break;  // what it leads to is not part of the installation
+      case util::WalkEntryKind::kFile:
+      case util::WalkEntryKind::kFileLink:
+        total += (uint64_t(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+        break;
     }
   } while (::FindNextFileW(find.get(), &entry));
   return total;
@@ -89,7 +97,8 @@ uint32_t FolderSizeKib(const std::wstring& folder) {
 }
 
 ProductRegistration MakeProductRegistration(const app::InstallSettings& settings,
-                                            const app::IAppConfig& profile) {
+                                            const app::IAppConfig& profile,
+                                            uint32_t estimated_size_kib) {
   ProductRegistration r;
   r.names = MakeRegistrationNames(settings, profile);
   r.edition_code = settings.edition_code;
@@ -102,7 +111,7 @@ ProductRegistration MakeProductRegistration(const app::InstallSettings& settings
   r.backup_extension = profile.BackupFileExtension();
   r.registers_shell_handlers = profile.RegistersShellHandlers();
   r.writes_uninstall_entry = profile.VariantCode() != kPartnerVariantCode;
-  r.estimated_size_kib = FolderSizeKib(r.names.install_folder);
+  r.estimated_size_kib = estimated_size_kib;
   return r;
 }
 

@@ -41,10 +41,13 @@ struct ProductRegistration {
 
 // Everything RegisterProduct writes, from the settings (install folder, edition,
 // player version, 64-bit flag) and the profile. The display version is the
-// running installer's own file version; the size is measured on the install
-// folder.
+// running installer's own file version. |estimated_size_kib| is the installed
+// size the file thread measured with FolderSizeKib after extraction (0: none
+// known): this runs on the UI thread in an interactive session and never
+// walks the install tree itself, which may hold gigabytes.
 ProductRegistration MakeProductRegistration(const app::InstallSettings& settings,
-                                            const app::IAppConfig& profile);
+                                            const app::IAppConfig& profile,
+                                            uint32_t estimated_size_kib);
 
 // Writes the four "SetupInfo" values, records the install time, writes the
 // shell handler keys when the profile registers them and the uninstall entry
@@ -70,8 +73,10 @@ std::wstring ReadInstalledVersion(const app::InstallSettings& settings,
                                   const app::IAppConfig& profile);
 
 // Total size of the files below |folder|, in KiB rounded up (0 when it cannot be
-// listed). Used for the uninstall entry's "EstimatedSize".
-uint32_t FolderSizeKib(const std::wstring& folder);
+// listed; at most 0xFFFFFFFF), for the uninstall entry's "EstimatedSize". Links
+// (junctions, symbolic links) are not followed. Walks the whole tree: call it
+// on the file thread, after extraction, never on the UI thread.
+[[nodiscard]] uint32_t FolderSizeKib(const std::wstring& folder);
 
 }  // namespace installer
 

@@ -12,8 +12,10 @@
 #include "app/app_config.h"
 #include "installer/registry_view.h"
 #include "installer/testdata/installer_test_support.h"
+#include "util/file_util.h"
 #include "util/process_util.h"
 #include "util/text_convert.h"
+#include "util/testdata/link_entries.h"
 #include "util/testdata/test_support.h"
 
 namespace installer {
@@ -51,9 +53,9 @@ class ProductRegistrationTest : public ::testing::Test {
   }
   void TearDown() override { ForgetEverything(); }
 
-  ProductRegistration Registration(const char* profile_name) {
+  ProductRegistration Registration(const char* profile_name, uint32_t size_kib = 0) {
     profile_ = app::CreateAppConfigByName(profile_name);
-    ProductRegistration r = MakeProductRegistration(settings_, *profile_);
+    ProductRegistration r = MakeProductRegistration(settings_, *profile_, size_kib);
     r.display_version = L"7.0.6.2000";  // the test executable carries no version block
     return r;
   }
@@ -73,7 +75,7 @@ struct Expected {
 
 TEST_F(ProductRegistrationTest, WritesEveryValueBelowWow6432NodeOfThe64BitView) {
   util::testing::WriteTextFile(install_ + L"\\bin\\Vyn.exe", std::string(5000, 'x'));
-  RegisterProduct(Registration("Normal"));
+  RegisterProduct(Registration("Normal", FolderSizeKib(install_)));
 
   const std::wstring i = install_;
   const std::wstring p = i + L"\\bin\\Vyn.exe";
@@ -187,6 +189,39 @@ TEST_F(ProductRegistrationTest, ReadsFindTheEarlierInstallationAndSetThe64BitFla
   EXPECT_EQ(folder, install_);
   EXPECT_EQ(ReadEditionCode(settings_, *normal), L"cn");
   EXPECT_EQ(ReadInstalledVersion(settings_, *normal), L"7.0.6.2000");
+}
+
+// The size is measured on the file thread and handed in: registration, which
+// runs on the UI thread, writes what it is given and never walks the tree.
+TEST_F(ProductRegistrationTest, RegistrationWritesTheSizeItIsGivenWithoutWalkingTheTree) {
+  ASSERT_TRUE(util::testing::WriteTextFile(install_ + L"\\bin\\Vyn.exe", std::string(5000, 'x')));
+  RegisterProduct(Registration("Normal"));
+  EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, kUninstall, L"EstimatedSize"), std::nullopt);
+  RegisterProduct(Registration("Normal", 7));
+  EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, kUninstall, L"EstimatedSize"), 7u);
+}
+
+TEST(FolderSizeKibTest, SumsFilesBelowTheFolderRoundedUpWithoutFollowingLinks) {
+  util::testing::ScopedTempDir temp;
+  const std::wstring root = temp.Join(L"Vyn");
+  auto file = [&](const wchar_t* relative, size_t bytes) {
+    const std::wstring path = root + L"\\" + relative;
+    ASSERT_TRUE(util::CreateDirectoryTree(path.c_str()));  // the file's folders
+    ASSERT_TRUE(util::testing::WriteTextFile(path, std::string(bytes, 'b')));
+  };
+  EXPECT_EQ(FolderSizeKib(root), 0u);  // missing
+  file(L"bin\\empty.dat", 0);
+  EXPECT_EQ(FolderSizeKib(root), 0u);
+  file(L"bin\\Vyn.exe", 1024);
+  EXPECT_EQ(FolderSizeKib(root), 1u);
+  file(L"a.txt", 1);
+  EXPECT_EQ(FolderSizeKib(root), 2u);  // 1025 bytes: rounded up
+  file(L"bin\\deep\\deeper\\disk.vdi", 3 * 1024 * 1024);
+  EXPECT_EQ(FolderSizeKib(root), 3074u);
+  // A folder link leads out of the installation: what is behind it is not counted.
+  file(L"bin\\linked\\elsewhere.bin", 10 * 1024);
+  util::testing::ScopedLinkNames links;
+  EXPECT_EQ(FolderSizeKib(root), 3074u);
 }
 
 TEST_F(ProductRegistrationTest, RegQueryShowsTheUninstallEntry) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "app/config_file.h"
 #include "installer/autorun.h"
 #include "installer/stage_log.h"
 #include "util/scoped_com.h"
@@ -99,8 +100,8 @@ void CreateShortcuts(const ShortcutSet& set, const ShortcutChoices& choices) {
   if (choices.autorun.value_or(false)) {
     STAGE_LOG(kAlways, "Establish Startup program");
     WritePlayerAutorun(n.folder_word, n.player_path);
-    ::WritePrivateProfileStringW(L"setting", L"boot", L"true",
-                                 (set.user_data_folder + L"\\conf.ini").c_str());
+    (void)app::GetConfigFile().WriteString(L"setting", L"boot", L"true",
+                                           (set.user_data_folder + L"\\conf.ini").c_str());
   } else if (choices.autorun.has_value()) {
     STAGE_LOG(kDebugOnly, "not Establish Startup program");
   }

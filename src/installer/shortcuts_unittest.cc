@@ -287,7 +287,9 @@ TEST_F(ShortcutsTest, CompletionFollowsTheCheckBoxesAndTheWindowsVersion) {
 
     EXPECT_EQ(testing::RegText(HKEY_CURRENT_USER, kRunKey, L"Vyn").has_value(), s.run_value);
     if (s.run_value) {
-      EXPECT_EQ(testing::RegText(HKEY_CURRENT_USER, kRunKey, L"Vyn"), player);
+      std::optional<std::wstring> run = testing::RegText(HKEY_CURRENT_USER, kRunKey, L"Vyn");
+      EXPECT_EQ(testing::ProgramOfCommandLine(run.value_or(L"")), player);
+      EXPECT_EQ(run, L"\"" + player + L"\"");
     }
     EXPECT_EQ(Boot(), s.run_value ? L"true" : L"");
     EXPECT_EQ(pins_.size(), s.pinned ? 1u : 0u);
@@ -298,6 +300,17 @@ TEST_F(ShortcutsTest, CompletionFollowsTheCheckBoxesAndTheWindowsVersion) {
     for (const std::string& line : s.lines) EXPECT_TRUE(Has(lines_, line)) << line;
     for (const std::string& line : s.absent_lines) EXPECT_FALSE(Has(lines_, line)) << line;
   }
+}
+
+// A user who never ran the emulator has no user data folder yet: "boot" is
+// written the way every settings value is, creating the folder and the file.
+TEST_F(ShortcutsTest, BootIsWrittenEvenBeforeTheUserDataFolderExists) {
+  set_.user_data_folder = user_data_ + L"\\fresh user\\Vyn";
+  CreateShortcuts(set_, {false, true, std::nullopt, false});
+  wchar_t value[32] = {};
+  ::GetPrivateProfileStringW(L"setting", L"boot", L"", value, 32,
+                             (set_.user_data_folder + L"\\conf.ini").c_str());
+  EXPECT_STREQ(value, L"true");
 }
 
 TEST_F(ShortcutsTest, SilentCompletionMakesDesktopAndStartMenuLinksWithoutArguments) {

@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/install_settings.h"
+#include "net/api/api_common_params.h"
+#include "net/api/api_settings.h"
 #include "net/fetcher_test_fixture.h"
 #include "net/upload_jobs.h"
 #include "util/text_convert.h"
@@ -103,6 +106,8 @@ TEST_F(FetchJobsTest, EachJobHandsItsOwnerItsRecord) {
 
   CBreakPointFetch resume_job(&owner, standin_.HttpUrl("/files/job_file.bin"),
                               standin_.ServedFilePath("job_resume.out"), 10000, 400000);
+  ChunkLog chunks;
+  resume_job.fetcher()->SetChunkObserverForTesting(chunks.Observer());
   resume_job.StartJob();
   ASSERT_TRUE(RunUntil([&] { return owner.calls == 2; }));
   EXPECT_TRUE(owner.resume_success);
@@ -110,8 +115,13 @@ TEST_F(FetchJobsTest, EachJobHandsItsOwnerItsRecord) {
   EXPECT_EQ(owner.resume.range_end, 400000u);
   EXPECT_EQ(owner.resume.progress_base, 0u);
   EXPECT_EQ(owner.resume_job, &resume_job);
-  ASSERT_EQ(owner.progress.size(), 2u);  // one report per 153601 bytes or more
-  EXPECT_EQ(resume_job.last_progress(), owner.progress.back());
+  // Every report the fetcher made reaches the owner, exactly as computed:
+  // (bytes done - 0) / (390000 announced + 10000 start), one per 153601
+  // bytes or more; the job keeps the last one.
+  const std::vector<float> expected = ExpectedResumeProgress(chunks.Ends(), 10000, 390000);
+  ASSERT_EQ(expected.size(), 2u);
+  EXPECT_EQ(owner.progress, expected);
+  EXPECT_EQ(resume_job.last_progress(), expected.back());
 
   CTestBreakPoint probe_job(&owner, standin_.HttpUrl("/files/job_file.bin"));
   probe_job.StartJob();
@@ -119,9 +129,24 @@ TEST_F(FetchJobsTest, EachJobHandsItsOwnerItsRecord) {
   EXPECT_TRUE(owner.probe_success);
   EXPECT_EQ(owner.probe.probed_length, 400000u);
 
+  // A report goes out signed, as the installer sends it; its reply is never
+  // read, so even a 500 is a success.
+  const app::InstallSettings saved_settings = app::GetInstallSettings();
+  const std::string saved_base = ApiBaseUrl();
+  app::GetInstallSettings().api_access_token = "DE0000000000000000000000000000A1";
+  app::GetInstallSettings().api_access_secret = "DE0000000000000000000000000000A3";
+  app::GetInstallSettings().api_token_override.clear();
+  app::GetInstallSettings().api_secret_override.clear();
+  const std::string tag = standin::UniqueTag();
+  SetApiBaseUrl(standin_.HttpBase("status=500,tag=" + tag));
   CUpLoadStartByGet report_job(&owner, standin_.HttpUrl("/"), FETCH_PROBE);
-  report_job.RestartJob(standin_.HttpUrl("/api/token/file/v1_0/full/installed?", "status=500"));
+  report_job.RestartJob(ApiQueryAddress(kApiInstalledPath, "executeResult=0&failMsg="));
+  SetApiBaseUrl(saved_base);
+  app::GetInstallSettings() = saved_settings;
   ASSERT_TRUE(RunUntil([&] { return owner.calls == 4; }));
+  std::vector<Json::Value> reports = standin_.Requests(tag);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0]["sign_ok"].asBool()) << reports[0]["sign_error"].asString();
 
   std::string base = standin_.HttpBase();
   CUpLoadByPost post_job(&owner, standin_.HttpUrl("/"), FETCH_POST);
@@ -149,6 +174,8 @@ TEST_F(FetchJobsTest, CancelAllThenDestroyWhileRunningReportsNothing) {
       standin_.ServedFilePath("job_big.out"));
   auto report_job = std::make_unique<CUpLoadStartByGet>(
       &owner, standin_.HttpUrl("/", "slow=3000"), FETCH_PROBE);  // still waiting at the cancel
+  ChunkLog chunks;
+  file_job->fetcher()->SetChunkObserverForTesting(chunks.Observer());
   file_job->StartJob();
   report_job->StartJob();
   ASSERT_TRUE(RunUntil([&] { return !owner.progress.empty(); }));
@@ -156,6 +183,7 @@ TEST_F(FetchJobsTest, CancelAllThenDestroyWhileRunningReportsNothing) {
   base::scoped_refptr<URLFetcher> report_fetcher(report_job->fetcher());
   size_t progress_seen = owner.progress.size();
   CancelAllJobs({file_job.get(), report_job.get()});
+  const size_t chunks_at_cancel = chunks.Count();
   file_job.reset();
   report_job.reset();
   ASSERT_TRUE(file_fetcher->WaitForTransferEndForTesting(10000));
@@ -163,6 +191,10 @@ TEST_F(FetchJobsTest, CancelAllThenDestroyWhileRunningReportsNothing) {
   RunFor(300);
   EXPECT_EQ(owner.calls, 0);
   EXPECT_EQ(owner.progress.size(), progress_seen);
+  // At most the chunk in flight at the cancel was still written.
+  EXPECT_LE(chunks.Count(), chunks_at_cancel + 1);
+  EXPECT_EQ(file_fetcher->bytes_done(), chunks.Ends().back());
+  EXPECT_LT(file_fetcher->bytes_done(), 3000000u);
 }
 
 }  // namespace

@@ -12,6 +12,45 @@
 
 namespace net {
 
+URLFetcher::ChunkObserver ChunkLog::Observer(std::function<void(URLFetcher*, size_t)> then) {
+  return [this, then](URLFetcher* fetcher, uint32_t bytes_done) {
+    size_t count;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      ends_.push_back(bytes_done);
+      count = ends_.size();
+    }
+    if (then) then(fetcher, count);
+  };
+}
+
+std::vector<uint32_t> ChunkLog::Ends() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return ends_;
+}
+
+size_t ChunkLog::Count() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return ends_.size();
+}
+
+std::vector<float> ExpectedResumeProgress(const std::vector<uint32_t>& chunk_ends,
+                                          uint32_t range_start, uint32_t content_length,
+                                          uint32_t progress_base) {
+  std::vector<float> reports;
+  uint32_t previous = range_start, since_report = 0;
+  for (uint32_t end : chunk_ends) {
+    since_report += end - previous;
+    previous = end;
+    if (since_report >= 153601) {
+      since_report = 0;
+      reports.push_back(static_cast<float>((end - progress_base) /
+                                           (static_cast<double>(content_length) + range_start)));
+    }
+  }
+  return reports;
+}
+
 void FetcherTest::SetUp() {
   ASSERT_TRUE(standin_.ok());
   ui_loop_ = std::make_unique<base::MessageLoop>(base::LOOP_UI);

@@ -271,6 +271,7 @@ bool URLFetcher::FetchFile(void* internet) {
     bytes_done_ += read;
     received += read;
     since_report += read;
+    if (chunk_observer_) chunk_observer_(this, bytes_done_);
     if (since_report >= kFileProgressStep) {
       since_report = 0;
       PostProgress(static_cast<float>(static_cast<double>(received) / length));
@@ -334,6 +335,7 @@ bool URLFetcher::FetchResume(void* internet) {
     if (!WriteAll(file.get(), buffer, read)) return false;
     bytes_done_ += read;
     since_report += read;
+    if (chunk_observer_) chunk_observer_(this, bytes_done_);
     if (since_report >= kResumeProgressStep) {
       since_report = 0;
       PostProgress(static_cast<float>((bytes_done_ - progress_base_) / progress_total));

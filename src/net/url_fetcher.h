@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/message_loop.h"
@@ -95,6 +96,13 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   // invisible).
   bool WaitForTransferEndForTesting(DWORD timeout_ms) const;
 
+  // Called on the pool thread after each chunk of a file or resumed
+  // download is written, with the bytes done so far, before the chunk's
+  // progress report (tests: the exact chunk boundaries, and a cancel at an
+  // exact chunk). Set it before Start.
+  using ChunkObserver = std::function<void(URLFetcher* fetcher, uint32_t bytes_done)>;
+  void SetChunkObserverForTesting(ChunkObserver observer) { chunk_observer_ = std::move(observer); }
+
  private:
   friend class base::RefCountedThreadSafe<URLFetcher>;
   ~URLFetcher() override;
@@ -147,6 +155,8 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   std::wstring post_path_;
   std::string post_body_;
   uint16_t post_port_;
+
+  ChunkObserver chunk_observer_;
 };
 
 }  // namespace net

@@ -46,8 +46,10 @@ class Recorder : public URLFetcher::URLFetcherDelegate {
 class URLFetcherTest : public FetcherTest {
  protected:
   // Runs one request to its completion on a fresh fetcher.
-  base::scoped_refptr<URLFetcher> Fetch(const FetchSpec& spec, Recorder* recorder) {
+  base::scoped_refptr<URLFetcher> Fetch(const FetchSpec& spec, Recorder* recorder,
+                                        URLFetcher::ChunkObserver chunks = {}) {
     base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(spec, recorder));
+    if (chunks) fetcher->SetChunkObserverForTesting(std::move(chunks));
     int before = recorder->completions;
     fetcher->Start();
     EXPECT_TRUE(RunUntil([&] { return recorder->completions > before; })) << spec.url;
@@ -183,10 +185,11 @@ TEST_F(URLFetcherTest, ResumeAppendsExactlyTheRange) {
   struct Case {
     const char* switches;
     uint32_t start, end;
+    uint32_t content_length;  // what the server announces for "bytes=START-"
   } cases[] = {
-      {"", 100000, 400000},
-      {"extra=50000", 123457, 400000},  // the server sends more than the range
-      {"", 5000, 250001},               // a range that ends inside the resource
+      {"", 100000, 400000, 300000},
+      {"extra=50000", 123457, 400000, 326543},  // the server sends more than the range
+      {"", 5000, 250001, 395000},               // a range that ends inside the resource
   };
   for (const Case& c : cases) {
     std::string tag = UniqueTag();
@@ -196,8 +199,9 @@ TEST_F(URLFetcherTest, ResumeAppendsExactlyTheRange) {
     ASSERT_TRUE(standin_.WriteServedFile("fetch_resume.out", partial));
     Recorder recorder;
     std::string switches = "tag=" + tag + (*c.switches ? std::string(",") + c.switches : "");
+    ChunkLog chunks;
     Fetch(FetchSpec(standin_.HttpUrl("/files/fetch_resume.bin", switches), target, c.start, c.end),
-          &recorder);
+          &recorder, chunks.Observer());
     EXPECT_TRUE(recorder.success) << c.switches << c.start;
     EXPECT_EQ(recorder.bytes_done, c.end);
     std::string expected = content.substr(0, c.end) + std::string(content.size() - c.end, '\0');
@@ -205,11 +209,16 @@ TEST_F(URLFetcherTest, ResumeAppendsExactlyTheRange) {
     std::vector<Json::Value> seen = standin_.Requests(tag);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0]["headers"]["range"].asString(), "bytes=" + std::to_string(c.start) + "-");
-    // 153601 bytes or more per report; no final 1.0 in this mode.
-    // One report per 153601 bytes or more (every range here holds one); no
+    // One report per 153601 bytes or more, each (bytes done - base) /
+    // (Content-Length + range start), from the chunks really written; no
     // final 1.0 in this mode.
-    ASSERT_EQ(recorder.progress.size(), 1u);
-    EXPECT_LT(recorder.progress[0], 1.0f);
+    const std::vector<uint32_t> ends = chunks.Ends();
+    ASSERT_FALSE(ends.empty());
+    EXPECT_EQ(ends.back(), c.end);
+    const std::vector<float> reports = ExpectedResumeProgress(ends, c.start, c.content_length);
+    EXPECT_EQ(recorder.progress, reports) << c.switches << c.start;
+    EXPECT_GE(reports.size(), 1u);
+    for (float f : recorder.progress) EXPECT_LT(f, 1.0f);
   }
 }
 
@@ -313,24 +322,57 @@ TEST_F(URLFetcherTest, PostSendsTheBodyAsHttp10) {
   EXPECT_EQ(seen[0]["body"].asString(), "a=1&b=two words");
 }
 
-TEST_F(URLFetcherTest, CancelStopsAtAChunkBoundaryAndSilencesTheDelegate) {
+// The transfer is held after writing chunk 70 (8192 bytes each; the first
+// progress report, due after 512001 bytes, has reached the delegate); the UI
+// thread cancels, then lets it go on. Chunk 70 is the last one written: no
+// further chunk is read, no further progress or completion is delivered, and
+// the file holds exactly those bytes before its pre-sized zero tail.
+TEST_F(URLFetcherTest, CancelStopsAfterTheCurrentChunkAndSilencesTheDelegate) {
   const size_t size = 6000000;
-  ASSERT_TRUE(standin_.WriteServedFile("fetch_cancel.bin", Pattern(size, 3)));
+  const std::string content = Pattern(size, 3);
+  ASSERT_TRUE(standin_.WriteServedFile("fetch_cancel.bin", content));
   std::wstring target = Scratch("fetch_cancel.out");
   Recorder recorder;
   base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(
-      FetchSpec(standin_.HttpUrl("/files/fetch_cancel.bin", "rate=2000000"), target), &recorder));
+      FetchSpec(standin_.HttpUrl("/files/fetch_cancel.bin"), target), &recorder));
+  constexpr size_t kHeldChunk = 70;
+  util::ScopedHandle held(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  util::ScopedHandle go_on(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ChunkLog chunks;
+  fetcher->SetChunkObserverForTesting(chunks.Observer([&](URLFetcher*, size_t count) {
+    if (count != kHeldChunk) return;
+    ::SetEvent(held.get());
+    ::WaitForSingleObject(go_on.get(), 30000);
+  }));
   fetcher->Start();
-  ASSERT_TRUE(RunUntil([&] { return !recorder.progress.empty(); }));
+  ASSERT_TRUE(RunUntil([&] {
+    return ::WaitForSingleObject(held.get(), 0) == WAIT_OBJECT_0 && !recorder.progress.empty();
+  }));
   fetcher->Cancel();
-  size_t progress_seen = recorder.progress.size();
-  ASSERT_TRUE(fetcher->WaitForTransferEndForTesting(10000));
-  RunFor(500);  // anything the transfer posted has run by now
-  EXPECT_EQ(recorder.completions, 0);
-  EXPECT_EQ(recorder.progress.size(), progress_seen);
+  ::SetEvent(go_on.get());
+  ASSERT_TRUE(fetcher->WaitForTransferEndForTesting(30000));
+  RunFor(300);  // anything the transfer posted has run by now
+
+  const std::vector<uint32_t> ends = chunks.Ends();
+  ASSERT_EQ(ends.size(), kHeldChunk);
+  EXPECT_EQ(fetcher->bytes_done(), ends.back());
   EXPECT_FALSE(fetcher->success());
-  // The transfer ended soon after the first report, far from the end.
-  EXPECT_LT(fetcher->bytes_done(), 2000000u);
+  EXPECT_EQ(recorder.completions, 0);
+  // Exactly the one report due before the cancel: received / Content-Length
+  // after the first chunk that brought 512001 bytes or more.
+  uint32_t first_report = 0;
+  for (uint32_t end : ends)
+    if (end >= 512001) {
+      first_report = end;
+      break;
+    }
+  ASSERT_NE(first_report, 0u);
+  EXPECT_EQ(recorder.progress,
+            std::vector<float>{static_cast<float>(static_cast<double>(first_report) / size)});
+  const std::string file = ReadFileBytes(target);
+  ASSERT_EQ(file.size(), size);
+  EXPECT_TRUE(file.compare(0, ends.back(), content, 0, ends.back()) == 0);
+  EXPECT_EQ(file.find_first_not_of('\0', ends.back()), std::string::npos);
 }
 
 TEST_F(URLFetcherTest, IoLoopDestroyedInFlightWaitsForTheChunkAndReports) {

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "util/scoped_handle.h"
+#include "util/walk_entry.h"
 
 namespace util {
 namespace {
@@ -64,6 +65,10 @@ int CopyFolderTree(const wchar_t* source, const wchar_t* target, bool overwrite)
   int result = 0;
   do {
     if (IsDotEntry(entry.cFileName)) continue;
+    // A link is not copied at all, neither its target's content nor the link:
+    // it may lead out of the tree (another drive, a user folder), and a copied
+    // junction would point back into the source, which may be deleted next.
+    if (IsReparsePoint(ListedEntryAttributes(entry.cFileName, entry.dwFileAttributes))) continue;
     const std::wstring s = from + L"\\" + entry.cFileName;
     std::wstring t = to + L"\\" + entry.cFileName;
     if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -25,7 +25,9 @@ namespace util {
 [[nodiscard]] bool CreateOneDirectory(const wchar_t* path);
 
 // Copies the tree |source| into |target| (created when missing). Subfolders
-// whose name begins with "." are skipped. With |overwrite| every file goes
+// whose name begins with "." are skipped, and so is every link (junction,
+// symbolic link, other reparse point): nothing is copied through one, nor the
+// link itself. With |overwrite| every file goes
 // through OverwriteFile; without, an existing target file is left alone.
 // Returns the result of the last entry handled (non-zero: success); 0 when
 // the source does not exist, cannot be listed or has no entries.

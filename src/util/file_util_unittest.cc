@@ -6,6 +6,7 @@
 
 #include "util/resource_file.h"
 #include "util/scoped_handle.h"
+#include "util/testdata/link_entries.h"
 #include "util/testdata/test_support.h"
 
 namespace util {
@@ -170,6 +171,24 @@ TEST(CopyFolderTreeTest, CopiesTreeSkippingDotFoldersAndKeepingExistingFiles) {
   ASSERT_TRUE(CreateDirectoryTree(dir.Join(L"empty\\").c_str()));
   EXPECT_EQ(CopyFolderTree(dir.Join(L"empty").c_str(), dir.Join(L"out1").c_str(), true), 0);
   EXPECT_EQ(CopyFolderTree(dir.Join(L"none").c_str(), dir.Join(L"out2").c_str(), true), 0);
+}
+
+// Entries whose names begin with "link" count as links (test hook): neither
+// their content nor the link is copied; everything else still is.
+TEST(CopyFolderTreeTest, CopiesNothingThroughALink) {
+  ScopedTempDir dir;
+  testing::ScopedLinkNames links;
+  const std::wstring src = dir.Join(L"src"), dst = dir.Join(L"dst");
+  ASSERT_TRUE(CreateDirectoryTree((src + L"\\sub\\linked\\").c_str()));
+  WriteTextFile(src + L"\\a.txt", "a");
+  WriteTextFile(src + L"\\link_file.txt", "behind a file link");
+  WriteTextFile(src + L"\\sub\\linked\\far.txt", "behind a folder link");
+  WriteTextFile(src + L"\\sub\\z.txt", "z");
+  EXPECT_NE(CopyFolderTree(src.c_str(), dst.c_str(), true), 0);
+  EXPECT_EQ(ReadTextFile(dst + L"\\a.txt"), "a");
+  EXPECT_EQ(ReadTextFile(dst + L"\\sub\\z.txt"), "z");
+  EXPECT_FALSE(Exists(dst + L"\\link_file.txt"));
+  EXPECT_FALSE(Exists(dst + L"\\sub\\linked"));
 }
 
 TEST(IsExistingFolderTest, TellsFoldersFromFilesAndNothing) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "util/scoped_handle.h"
+#include "util/walk_entry.h"
 
 namespace util {
 namespace {
@@ -16,8 +17,9 @@ namespace {
 constexpr size_t kPatternBuffer = 260;
 constexpr size_t kProbeBuffer = 500;
 
-// Calls |visit(full_path, is_folder)| for every entry of |folder| but "."
-// and "..".
+// Calls |visit(full_path, kind)| for every entry of |folder| but "." and
+// "..". A reparse point is classified from its attributes alone: the folder
+// probe would look through the link at its target.
 template <typename Visit>
 void ForEachEntry(const char* folder, Visit visit) {
   if (!folder) return;
@@ -30,12 +32,25 @@ void ForEachEntry(const char* folder, Visit visit) {
   do {
     if (strcmp(entry.cFileName, ".") == 0 || strcmp(entry.cFileName, "..") == 0) continue;
     const std::string full = std::string(folder) + "//" + entry.cFileName;
-    visit(full, IsListableFolder(full.c_str()));
+    const unsigned long attributes = ListedEntryAttributes(entry.cFileName, entry.dwFileAttributes);
+    const bool is_folder = !IsReparsePoint(attributes) && IsListableFolder(full.c_str());
+    visit(full, ClassifyWalkEntry(attributes, is_folder));
   } while (::FindNextFileA(find.get(), &entry));
 }
 
 bool Contains(const std::string& text, const char* part) {
   return part && text.find(part) != std::string::npos;
+}
+
+// Deletes an entry that is not walked into: a file, or a link itself. A
+// directory link (junction, folder symbolic link) goes with RemoveDirectoryA,
+// which removes the link and never its target; a file link with DeleteFileA,
+// which deletes the link, not the file it names.
+void DeleteEntry(const std::string& full, WalkEntryKind kind) {
+  if (kind == WalkEntryKind::kFolderLink)
+    ::RemoveDirectoryA(full.c_str());
+  else
+    ::DeleteFileA(full.c_str());
 }
 
 }  // namespace
@@ -51,35 +66,51 @@ bool IsListableFolder(const char* path) {
 }
 
 bool DeleteFolderTree(const char* path, bool remove_self) {
-  ForEachEntry(path, [](const std::string& full, bool is_folder) {
-    if (is_folder)
+  ForEachEntry(path, [](const std::string& full, WalkEntryKind kind) {
+    if (kind == WalkEntryKind::kFolder)
       DeleteFolderTree(full.c_str(), true);
     else
-      ::DeleteFileA(full.c_str());
+      DeleteEntry(full, kind);
   });
   return remove_self ? path && ::RemoveDirectoryA(path) : true;
 }
 
 bool DeleteFolderKeepingDataDisks(const char* path) {
-  ForEachEntry(path, [](const std::string& full, bool is_folder) {
-    if (is_folder) {
-      if (Contains(full, "prev"))
-        DeleteFolderTree(full.c_str(), true);
-      else
-        DeleteFolderKeepingDataDisks(full.c_str());
-    } else if (!Contains(full, "disk2.vdi") && !Contains(full, "disk2.vmdk")) {
-      ::DeleteFileA(full.c_str());
+  ForEachEntry(path, [](const std::string& full, WalkEntryKind kind) {
+    switch (kind) {
+      case WalkEntryKind::kFolder:
+        if (Contains(full, "prev"))
+          DeleteFolderTree(full.c_str(), true);
+        else
+          DeleteFolderKeepingDataDisks(full.c_str());
+        break;
+      case WalkEntryKind::kFolderLink:
+        DeleteEntry(full, kind);  // the disks behind it are not inside this folder
+        break;
+      case WalkEntryKind::kFile:
+      case WalkEntryKind::kFileLink:
+        // A link named like a second disk stays too: the instance may use it.
+        if (!Contains(full, "disk2.vdi") && !Contains(full, "disk2.vmdk")) DeleteEntry(full, kind);
+        break;
     }
   });
   return path && ::RemoveDirectoryA(path);
 }
 
 bool DeleteFolderExcept(const char* folder, const char* keep) {
-  ForEachEntry(folder, [keep](const std::string& full, bool is_folder) {
-    if (!is_folder)
-      ::DeleteFileA(full.c_str());
-    else if (!Contains(full, keep))
-      DeleteFolderTree(full.c_str(), true);
+  ForEachEntry(folder, [keep](const std::string& full, WalkEntryKind kind) {
+    switch (kind) {
+      case WalkEntryKind::kFolder:
+        if (!Contains(full, keep)) DeleteFolderTree(full.c_str(), true);
+        break;
+      case WalkEntryKind::kFolderLink:
+        if (!Contains(full, keep)) DeleteEntry(full, kind);
+        break;
+      case WalkEntryKind::kFile:
+      case WalkEntryKind::kFileLink:
+        DeleteEntry(full, kind);
+        break;
+    }
   });
   return true;
 }

@@ -7,8 +7,10 @@ The certificates come from a private test CA made with openssl on first
 start; nothing of it is committed.
 
 It answers every endpoint the installer calls (reports, configuration, offer
-query, image list, conversion pixel) with realistic JSON, checks each signed
-request against the demo credentials, serves files for download tests, and
+query, image list, conversion pixel) with realistic JSON, checks the signature
+of every request to an "/api/" endpoint against the demo credentials (an
+unsigned or wrongly signed one gets errNo "10001"; the conversion pixel and
+the served files are not signed), serves files for download tests, and
 appends one JSON line per request it receives to the request log, in arrival
 order, so tests can assert what was sent.
 
@@ -109,12 +111,14 @@ def split_pairs(text):
 
 
 def check_signature(pairs, credentials):
-    """None when the request carries no common parameters, else a verdict."""
+    """The verdict on a request to a signed endpoint. One without a token and a
+    signature is refused like a badly signed one, as the real API does: a
+    client that forgot to sign must fail its tests."""
     values = {}
     for key, value in pairs:
         values.setdefault(key, value)
     if "accessToken" not in values and "sign" not in values:
-        return None
+        return {"ok": False, "why": "unsigned request"}
     keys = [k for k, _ in pairs[:len(COMMON_KEYS)]]
     if keys != COMMON_KEYS:
         return {"ok": False, "why": "common parameters out of order: %s" % ",".join(keys)}

@@ -50,8 +50,11 @@ int RunRegister(const Args& args) {
   settings.install_folder = FullPath(args[0]);
   const app::IAppConfig& profile = app::GetAppConfig();
 
+  // As the session does: the size is measured first (the file thread's
+  // part, after extraction), then handed to the registration.
+  const uint32_t size_kib = installer::FolderSizeKib(settings.install_folder);
   const installer::ProductRegistration registration =
-      installer::MakeProductRegistration(settings, profile);
+      installer::MakeProductRegistration(settings, profile, size_kib);
   installer::RegisterProduct(registration);
   const installer::RegistrationNames& n = registration.names;
   installer::SetDpiAwareness(n.player_path, n.manager_path);
@@ -68,6 +71,7 @@ int RunRegister(const Args& args) {
 
   PrintLine(L"install_folder=" + n.install_folder);
   PrintLine(L"vendor_key=HKLM\\" + n.vendor_key);
+  PrintLine(L"estimated_size_kib=" + std::to_wstring(size_kib));
   PrintLine(L"uninstall_key=" + (registration.writes_uninstall_entry
                                      ? L"HKLM\\" + n.uninstall_key
                                      : std::wstring(L"(none)")));

@@ -1,5 +1,7 @@
 #include "installer/testdata/installer_test_support.h"
 
+#include <shellapi.h>
+
 #include "util/scoped_handle.h"
 
 namespace installer::testing {
@@ -65,6 +67,15 @@ app::InstallSettings ShippedSettings(const std::wstring& install_folder) {
   s.multi_instance_shortcut_name = L"模拟器助手.lnk";
   s.start_menu_folder = L"\\Vyn模拟器";
   return s;
+}
+
+std::wstring ProgramOfCommandLine(const std::wstring& command_line) {
+  int count = 0;
+  LPWSTR* args = ::CommandLineToArgvW(command_line.c_str(), &count);
+  if (!args) return {};
+  std::wstring program = count > 0 ? args[0] : L"";
+  ::LocalFree(args);
+  return program;
 }
 
 }  // namespace installer::testing

@@ -20,6 +20,10 @@ bool KeyExists(HKEY root, const std::wstring& key);
 // Deletes |key| with everything below it; a missing key is fine.
 void DeleteKeyTree(HKEY root, const std::wstring& key);
 
+// The program a command line (a Run value, a shell command) starts, as the
+// shell splits it (CommandLineToArgvW): its first argument.
+std::wstring ProgramOfCommandLine(const std::wstring& command_line);
+
 // Settings of the shipped build ("Vyn", "Vyn.exe", "MultiDeckManager.exe",
 // "Vyn_unload.exe", edition "cn", player version "7.0.6.2000"), 64-bit, with
 // |install_folder|.

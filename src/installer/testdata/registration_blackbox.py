@@ -66,7 +66,8 @@ def main():
         layers = reg_query(r"HKCU\Software\Microsoft\Windows NT\CurrentVersion\AppCompatFlags\Layers")
         check(FOLDER + r"\bin\Vyn.exe    REG_SZ    ~ HIGHDPIAWARE" in layers, "Layers value", layers)
         run_key = reg_query(r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run")
-        check("Vyn    REG_SZ    " + FOLDER + r"\bin\Vyn.exe" in run_key, "Run value", run_key)
+        # A command line: the player's path quoted, so its blanks keep it whole.
+        check('Vyn    REG_SZ    "' + FOLDER + r'\bin\Vyn.exe"' in run_key, "Run value", run_key)
 
         code, out, err = run(os.path.join(BIN, "vyntool.exe"), "readinstall")
         check(code == 0 and "earlier_folder=" + FOLDER in out and "edition_code=cn" in out

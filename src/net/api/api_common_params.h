@@ -5,7 +5,8 @@
 // is a keyed MD5 over four of them and the access secret, which itself never
 // leaves the machine. Values go in exactly as they are: nothing is
 // percent-encoded (the server expects the raw text), neither here nor in the
-// extra pairs callers append.
+// extra pairs callers append. (ApiWebClient encodes only the bytes libcurl
+// refuses, such as a blank: url_escape.h.)
 //
 // Threading: everything here may be called on any thread once start-up has
 // filled the install settings.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "net/api/api_settings.h"
+#include "net/api/url_escape.h"
 #include "util/scoped_handle.h"
 
 namespace net {
@@ -48,7 +49,8 @@ int PerformTextRequest(const std::string& url, const std::string* post_body,
   ScopedEasyHandle curl = NewEasyHandle();
   if (!curl) return CURLE_FAILED_INIT;
   CURL* h = curl.get();
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  const std::string address = EscapeBytesCurlRefuses(url);  // copied by libcurl
+  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
   if (post_body) {
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, post_body->c_str());
@@ -94,7 +96,8 @@ bool ApiWebClient::Download(const std::string& url, const std::string& file) {
   CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &ApiWebClient::WriteToFile);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  const std::string address = EscapeBytesCurlRefuses(url);
+  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
   curl_easy_setopt(h, CURLOPT_TIMEOUT, 10L);
   SetTlsOptions(h);
   file_ = handle.get();

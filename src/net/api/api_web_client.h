@@ -13,6 +13,9 @@
 //
 // The HTTP status is not examined: an error page is a body like any other and
 // the caller's reply check rejects it.
+//
+// Addresses are sent as given except for the bytes libcurl would refuse (the
+// blank, control characters), which are percent-encoded (url_escape.h).
 #ifndef VYN_NET_API_API_WEB_CLIENT_H_
 #define VYN_NET_API_API_WEB_CLIENT_H_
 

@@ -86,6 +86,33 @@ TEST_F(ApiWebClientTest, SignedGetReachesTheServerAsBuilt) {
             std::string::npos);
 }
 
+// libcurl refuses a URL with a blank before sending anything; the client
+// sends the blank as %20 and nothing else changes, the signature included.
+TEST_F(ApiWebClientTest, ValuesWithBlanksReachTheServerEncoded) {
+  std::string tag = UniqueTag();
+  SetApiBaseUrl(standin_.HttpsBase("tag=" + tag));
+  app::GetInstallSettings().language_code_wide = L"vyn cn";
+  std::string reply;
+  ApiWebClient client;
+  ASSERT_EQ(client.Get(ApiQueryAddress(kApiConfigPath, "type=1&note=two words"), reply), kCurlOk);
+  ApiReply parsed;
+  EXPECT_TRUE(CheckApiReply(reply, &parsed)) << reply;
+  // The conversion pixel: another host in the product, no common parameters.
+  std::string pixel_reply;
+  ASSERT_EQ(client.Get(standin_.HttpsUrl("/?psh=partner tag 7", "tag=" + tag), pixel_reply),
+            kCurlOk);
+  EXPECT_EQ(pixel_reply, "ok");
+
+  std::vector<Json::Value> seen = standin_.Requests(tag);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0]["sign_ok"].asBool()) << seen[0]["sign_error"].asString();
+  auto pairs = standin::LoggedPairs(seen[0]["params"]);
+  ASSERT_EQ(pairs.size(), 12u);
+  EXPECT_EQ(pairs[7], std::make_pair(std::string("lan"), std::string("vyn%20cn")));
+  EXPECT_EQ(pairs[11], std::make_pair(std::string("note"), std::string("two%20words")));
+  EXPECT_EQ(seen[1]["query"].asString(), "psh=partner%20tag%207");
+}
+
 TEST_F(ApiWebClientTest, PostSendsTheCommonParametersAsAFormBody) {
   std::string tag = UniqueTag();
   SetApiBaseUrl(standin_.HttpsBase("tag=" + tag));
@@ -127,6 +154,34 @@ TEST_F(ApiWebClientTest, StatusIsNotExaminedOnlyTheBody) {
   }
 }
 
+// A client that forgot to sign gets the error reply a real signed API gives,
+// on every "/api/" endpoint; the conversion pixel is not signed.
+TEST_F(ApiWebClientTest, UnsignedRequestIsRefused) {
+  std::string tag = UniqueTag();
+  for (const char* path : {"/api/token/file/v1_0/config?type=1", "/api/token/file/v1_0/infor?",
+                           "/api/token/rise/install/query?"}) {
+    std::string reply;
+    ApiWebClient client;
+    ASSERT_EQ(client.Get(standin_.HttpsUrl(path, "tag=" + tag), reply), kCurlOk) << path;
+    ApiReply parsed;
+    EXPECT_FALSE(CheckApiReply(reply, &parsed)) << path << ": " << reply;
+    EXPECT_NE(reply.find("\"errNo\": \"10001\""), std::string::npos) << reply;
+  }
+  std::string body_reply;
+  ApiWebClient client;
+  ASSERT_EQ(client.Post(standin_.HttpsUrl(kApiImageListPath, "tag=" + tag), "", body_reply),
+            kCurlOk);
+  ApiReply parsed;
+  EXPECT_FALSE(CheckApiReply(body_reply, &parsed)) << body_reply;
+
+  std::vector<Json::Value> seen = standin_.Requests(tag);
+  ASSERT_EQ(seen.size(), 4u);
+  for (const Json::Value& request : seen) {
+    EXPECT_FALSE(request["sign_ok"].asBool()) << request["path"].asString();
+    EXPECT_EQ(request["sign_error"].asString(), "unsigned request");
+  }
+}
+
 TEST_F(ApiWebClientTest, TransportFailuresComeBackAsCurlCodes) {
   struct Case {
     const char* switches;
@@ -136,11 +191,10 @@ TEST_F(ApiWebClientTest, TransportFailuresComeBackAsCurlCodes) {
       {"slow=5000", kCurlTimedOut},  // the 3-second limit for the whole request
   };
   for (const Case& c : cases) {
+    SetApiBaseUrl(standin_.HttpBase(c.switches));
     std::string reply;
     ApiWebClient client;
-    EXPECT_EQ(client.Get(standin_.HttpUrl("/api/token/file/v1_0/infor?", c.switches), reply),
-              c.code)
-        << c.switches;
+    EXPECT_EQ(client.Get(ApiQueryAddress(kApiInitialPath), reply), c.code) << c.switches;
     EXPECT_EQ(reply, "");
   }
 }
