@@ -13,7 +13,9 @@
 namespace util {
 
 // Unpacks every entry of |zip| into |target|, in archive order, stopping at
-// the first entry that fails (files written before it stay). Missing folders
+// the first entry that fails (files written before it stay; a partial file
+// of the failing entry is removed). |zip| and |target| may be relative to
+// the current directory at the call. Missing folders
 // are created; an existing file of an entry's name is replaced even when it
 // is read-only, and the written files end with normal attributes and the
 // entry's times (its "UT" extra field's when present, else its DOS time).
