@@ -53,7 +53,7 @@ std::string Utf8(const std::wstring& name) {
 class TreeOutput : public util::SevenZipOutput {
  public:
   void CreateFolder(const std::wstring& name) override { folders_.push_back(Utf8(name)); }
-  Open OpenFile(const std::wstring& name) override {
+  Open OpenFile(const std::wstring& name, UInt64) override {
     current_ = Utf8(name);
     files_[current_].clear();
     return Open::kOpened;

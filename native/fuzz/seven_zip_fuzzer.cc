@@ -17,7 +17,7 @@ namespace {
 class CheckingOutput : public util::SevenZipOutput {
  public:
   void CreateFolder(const std::wstring& name) override { Check(util::IsSafeEntryName(name)); }
-  Open OpenFile(const std::wstring& name) override {
+  Open OpenFile(const std::wstring& name, UInt64) override {
     Check(util::IsSafeEntryName(name) && !open_);
     open_ = true;
     return Open::kOpened;

@@ -15,6 +15,8 @@ namespace {
 
 // WriteFile takes 32-bit sizes.
 constexpr size_t kMaxWrite = size_t(1) << 30;
+// Files from this size on get their length reserved before the writes.
+constexpr UInt64 kReserveFrom = 1 << 16;
 
 void PrintError(const char* message) {
   printf("\nERROR: %s\n", message);
@@ -38,11 +40,19 @@ class FolderOutput : public SevenZipOutput {
   void CreateFolder(const std::wstring& name) override {
     ::CreateDirectoryW(PathOf(name).c_str(), nullptr);
   }
-  Open OpenFile(const std::wstring& name) override {
+  Open OpenFile(const std::wstring& name, UInt64 size) override {
     const std::wstring path = PathOf(name);
     file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file_) return Open::kOpened;
+    if (file_) {
+      // Reserving the whole length first (as 7-Zip does) saves the file
+      // system growing the file write by write. A failed entry truncates
+      // it back to what was written.
+      file_size_ = size;
+      file_written_ = 0;
+      reserved_ = size > kReserveFrom && Resize(size);
+      return Open::kOpened;
+    }
     if (IsAdbTool(name)) return Open::kSkipped;
     AppendErrorNote(path);
     return Open::kFailed;
@@ -54,10 +64,15 @@ class FolderOutput : public SevenZipOutput {
       data += done;
       size -= done;
       written_ += done;
+      file_written_ += done;
     }
     return true;
   }
-  bool CloseFile() override { return ::CloseHandle(file_.release()) != FALSE; }
+  bool CloseFile() override {
+    // An entry that failed part-way keeps its bytes, not reserved zeros.
+    const bool sized = !reserved_ || file_written_ == file_size_ || Resize(file_written_);
+    return ::CloseHandle(file_.release()) != FALSE && sized;
+  }
   void SetAttributes(const std::wstring& name, UInt32 attributes) override {
     ::SetFileAttributesW(PathOf(name).c_str(), attributes);
   }
@@ -69,9 +84,21 @@ class FolderOutput : public SevenZipOutput {
     return path;
   }
 
+  // Sets the open file's length; the next write goes to the start.
+  bool Resize(UInt64 length) {
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(length);
+    LARGE_INTEGER start = {};
+    return ::SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) &&
+           ::SetEndOfFile(file_.get()) &&
+           ::SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN);
+  }
+
   std::wstring target_;
   ScopedFileHandle file_;
   long long written_ = 0;
+  UInt64 file_size_ = 0, file_written_ = 0;
+  bool reserved_ = false;
 };
 
 }  // namespace

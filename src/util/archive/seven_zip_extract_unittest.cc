@@ -7,6 +7,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <string>
 
 #include "util/error_note.h"
 #include "util/file_util.h"
@@ -140,6 +141,27 @@ TEST(Extract7zTest, PrintsTheMessageOfEachFailure) {
       {FixturePath(L"copy.7z"), dir.path(), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(PrintedBy(c.archive, c.target), c.printed);
+}
+
+// Big output files get their length reserved before the writes; one whose
+// data fails part-way keeps exactly the bytes written, no reserved zeros.
+TEST(Extract7zTest, AFailedEntryKeepsOnlyTheBytesWritten) {
+  ScopedTempDir dir;
+  const std::string printed = PrintedBy(FixturePath(L"corrupt_data.7z"), dir.path());
+  const size_t at = printed.find("num ");
+  ASSERT_NE(at, std::string::npos) << printed;
+  const long long written = std::stoll(printed.substr(at + 4));
+  const std::string tree = TreeManifest(dir.path());
+  long long on_disk = 0, files = 0;
+  for (size_t line = 0; line < tree.size(); line = tree.find('\n', line) + 1) {
+    if (tree[line] != 'F') continue;
+    // F <crc> <size> ...
+    const size_t size_at = tree.find('\t', tree.find('\t', line) + 1) + 1;
+    on_disk += std::stoll(tree.substr(size_at));
+    ++files;
+  }
+  EXPECT_GE(files, 1) << tree;
+  EXPECT_EQ(on_disk, written) << tree;
 }
 
 TEST(Extract7zTest, UnsafeNameRefusesTheWholeArchive) {

@@ -15,6 +15,10 @@ const ISzAlloc kAllocTemp = {SzAllocTemp, SzFreeTemp};
 
 // Large reads keep the archive's read calls few.
 constexpr size_t kInputBufferSize = size_t(1) << 20;
+// Decoded bytes handed out per piece (what 7-Zip's own decoder writes at a
+// time): small enough to stay in the cache between decoding, the CRC and the
+// write, large enough that the calls cost nothing.
+constexpr size_t kOutputStep = size_t(1) << 20;
 constexpr UInt32 kMethodLzma = 0x030101;
 constexpr UInt32 kMethodLzma2 = 0x21;
 
@@ -202,7 +206,10 @@ SRes SevenZipReader::Stream(UInt32 index, const Sink& sink) {
   while (left > 0) {
     if (decoder.dicPos == decoder.dicBufSize) decoder.dicPos = 0;
     const SizeT start = decoder.dicPos;
-    const SizeT limit = SizeT(std::min<UInt64>(decoder.dicBufSize, start + left));
+    // At most one step at a time: the piece is still in the cache when it is
+    // checked and written.
+    const SizeT limit =
+        SizeT(std::min<UInt64>({decoder.dicBufSize, start + left, start + kOutputStep}));
     ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
     SizeT in_used = 0;
     res = Decode(limit, &status, &in_used);

@@ -37,7 +37,7 @@ int WriteFileEntry(SevenZipReader& reader, UInt32 index, const std::wstring& nam
   const Byte* data = nullptr;
   size_t size = 0;
   if (!stream) RINOK(reader.Extract(index, &data, &size))
-  const SevenZipOutput::Open open = output.OpenFile(name);
+  const SevenZipOutput::Open open = output.OpenFile(name, SzArEx_GetFileSize(&reader.db(), index));
   if (open == SevenZipOutput::Open::kFailed) {
     *message = "can not open output file";
     return k7zOutputError;

@@ -22,9 +22,10 @@ class SevenZipOutput {
   virtual ~SevenZipOutput() = default;
   // A directory entry; its result is not checked.
   virtual void CreateFolder(const std::wstring& name) = 0;
-  // Creates or replaces the file of entry |name|. kSkipped passes the entry
-  // over in silence (its bytes are still decoded; Write is not called).
-  virtual Open OpenFile(const std::wstring& name) = 0;
+  // Creates or replaces the file of entry |name|, which will get |size|
+  // bytes. kSkipped passes the entry over in silence (its bytes are still
+  // decoded; Write is not called).
+  virtual Open OpenFile(const std::wstring& name, UInt64 size) = 0;
   // The next bytes of the open file; false ends the run with 11.
   virtual bool Write(const Byte* data, size_t size) = 0;
   // Closes the open file; false ends the run with 11.
