@@ -3,11 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <new>
-#include <vector>
 
-#include "util/archive/entry_name.h"
+#include "util/archive/archive_path.h"
 #include "util/archive/seven_zip_reader.h"
+#include "util/archive/seven_zip_unpack.h"
 #include "util/error_note.h"
 #include "util/scoped_handle.h"
 
@@ -16,25 +15,11 @@ namespace {
 
 // WriteFile takes 32-bit sizes.
 constexpr size_t kMaxWrite = size_t(1) << 30;
-// Posix mode bits in the high word, marked by this flag (archives made on
-// Unix-like systems); only the low word is Windows attributes then.
-constexpr UInt32 kUnixExtension = 0x8000;
+// Files from this size on get their length reserved before the writes.
+constexpr UInt64 kReserveFrom = 1 << 16;
 
 void PrintError(const char* message) {
   printf("\nERROR: %s\n", message);
-}
-
-// The entry's name; false when the buffer cannot grow.
-bool EntryName(const CSzArEx& db, UInt32 index, std::vector<UInt16>* buffer, std::wstring* name) {
-  size_t length = SzArEx_GetFileNameUtf16(&db, index, nullptr);
-  try {
-    if (buffer->size() < length) buffer->resize(length);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  SzArEx_GetFileNameUtf16(&db, index, buffer->data());
-  name->assign(reinterpret_cast<const wchar_t*>(buffer->data()), length ? length - 1 : 0);
-  return true;
 }
 
 // The installer's own ADB tools may be running while it reinstalls; such a
@@ -44,60 +29,77 @@ bool IsAdbTool(const std::wstring& name) {
          name.find(L"Adb") != std::wstring::npos;
 }
 
-ScopedFileHandle OpenOutput(const std::wstring& path) {
-  return ScopedFileHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-bool WriteAll(HANDLE file, const Byte* data, size_t size, long long* written_total) {
-  while (size) {
-    DWORD chunk = DWORD(size < kMaxWrite ? size : kMaxWrite), done = 0;
-    if (!::WriteFile(file, data, chunk, &done, nullptr) || done != chunk) return false;
-    data += done;
-    size -= done;
-    *written_total += done;
+// The real folders: entries land below |target|.
+class FolderOutput : public SevenZipOutput {
+ public:
+  explicit FolderOutput(const std::wstring& target) : target_(target) {
+    if (!target_.empty() && target_.back() != L'\\' && target_.back() != L'/') target_ += L'\\';
   }
-  return true;
-}
+  long long written() const { return written_; }
 
-// One file entry: decoded (streamed when its block allows), written, closed.
-// Returns 0; -1 when it is an ADB tool that could not be opened and was
-// passed over; 11 with |message| set; or the decoder's code.
-int WriteFileEntry(SevenZipReader& reader, UInt32 index, const std::wstring& name,
-                   const std::wstring& path, long long* written, const char** message) {
-  const bool stream = reader.CanStream(index);
-  const Byte* data = nullptr;
-  size_t size = 0;
-  if (!stream) RINOK(reader.Extract(index, &data, &size))
-  ScopedFileHandle file = OpenOutput(path);
-  const bool skip = !file && IsAdbTool(name);
-  if (!file && !skip) {
+  void CreateFolder(const std::wstring& name) override {
+    ::CreateDirectoryW(PathOf(name).c_str(), nullptr);
+  }
+  Open OpenFile(const std::wstring& name, UInt64 size) override {
+    const std::wstring path = PathOf(name);
+    file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file_) {
+      // Reserving the whole length first (as 7-Zip does) saves the file
+      // system growing the file write by write. A failed entry truncates
+      // it back to what was written.
+      file_size_ = size;
+      file_written_ = 0;
+      reserved_ = size > kReserveFrom && Resize(size);
+      return Open::kOpened;
+    }
+    if (IsAdbTool(name)) return Open::kSkipped;
     AppendErrorNote(path);
-    *message = "can not open output file";
-    return k7zOutputError;
+    return Open::kFailed;
   }
-  bool write_failed = false;
-  if (stream) {
-    // A skipped entry is still decoded: the block's next entries follow it.
-    SRes res = reader.Stream(index, [&](const Byte* piece, size_t n) {
-      write_failed = !skip && !WriteAll(file.get(), piece, n, written);
-      return !write_failed;
-    });
-    if (res != SZ_OK && !write_failed) return res;
-  } else if (!skip) {
-    write_failed = !WriteAll(file.get(), data, size, written);
+  bool Write(const Byte* data, size_t size) override {
+    while (size) {
+      DWORD chunk = DWORD(size < kMaxWrite ? size : kMaxWrite), done = 0;
+      if (!::WriteFile(file_.get(), data, chunk, &done, nullptr) || done != chunk) return false;
+      data += done;
+      size -= done;
+      written_ += done;
+      file_written_ += done;
+    }
+    return true;
   }
-  if (write_failed) {
-    *message = "can not write output file";
-    return k7zOutputError;
+  bool CloseFile() override {
+    // An entry that failed part-way keeps its bytes, not reserved zeros.
+    const bool sized = !reserved_ || file_written_ == file_size_ || Resize(file_written_);
+    return ::CloseHandle(file_.release()) != FALSE && sized;
   }
-  // A close error can mean the data never reached the disk.
-  if (!skip && !::CloseHandle(file.release())) {
-    *message = "can not close output file";
-    return k7zOutputError;
+  void SetAttributes(const std::wstring& name, UInt32 attributes) override {
+    ::SetFileAttributesW(PathOf(name).c_str(), attributes);
   }
-  return skip ? -1 : 0;
-}
+
+ private:
+  std::wstring PathOf(const std::wstring& name) const {
+    std::wstring path = target_;
+    for (wchar_t c : name) path += c == L'/' ? L'\\' : c;
+    return path;
+  }
+
+  // Sets the open file's length; the next write goes to the start.
+  bool Resize(UInt64 length) {
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(length);
+    LARGE_INTEGER start = {};
+    return ::SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) &&
+           ::SetEndOfFile(file_.get()) &&
+           ::SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN);
+  }
+
+  std::wstring target_;
+  ScopedFileHandle file_;
+  long long written_ = 0;
+  UInt64 file_size_ = 0, file_written_ = 0;
+  bool reserved_ = false;
+};
 
 }  // namespace
 
@@ -117,52 +119,9 @@ int Extract7z(const std::wstring& archive, const std::wstring& target) {
     PrintError("can not open input file");
     return k7zCannotOpenInput;
   }
-
-  long long written = 0;
-  int code = reader.OpenDatabase();
+  FolderOutput output(target);
   const char* message = nullptr;
-  const CSzArEx& db = reader.db();
-  std::vector<UInt16> name_buffer;
-  std::wstring name;
-
-  // Every name is checked before anything is written, so a hostile archive
-  // leaves the target untouched.
-  for (UInt32 i = 0; code == SZ_OK && i < db.NumFiles; ++i) {
-    if (!EntryName(db, i, &name_buffer, &name)) {
-      code = k7zNoMemory;
-    } else if (!IsSafeEntryName(name)) {
-      code = k7zUnsafeEntryName;
-      message = "archive entry name leaves the target folder";
-    }
-  }
-
-  std::wstring path;
-  for (UInt32 i = 0; code == SZ_OK && i < db.NumFiles; ++i) {
-    if (!EntryName(db, i, &name_buffer, &name)) {
-      code = k7zNoMemory;
-      break;
-    }
-    path.assign(target);
-    if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
-    for (wchar_t c : name) path += c == L'/' ? L'\\' : c;
-
-    if (SzArEx_IsDir(&db, i)) {
-      ::CreateDirectoryW(path.c_str(), nullptr);
-    } else {
-      int r = WriteFileEntry(reader, i, name, path, &written, &message);
-      if (r == -1) continue;  // a running ADB tool, skipped
-      if (r != 0) {
-        code = r;
-        break;
-      }
-    }
-    if (SzBitWithVals_Check(&db.Attribs, i)) {
-      UInt32 attributes = db.Attribs.Vals[i];
-      if (attributes & kUnixExtension) attributes &= 0x7FFF;
-      ::SetFileAttributesW(path.c_str(), attributes);
-    }
-  }
-
+  const int code = Unpack7z(reader, output, &message);
   if (code == SZ_OK) return k7zOk;
   if (message)
     PrintError(message);
@@ -174,12 +133,16 @@ int Extract7z(const std::wstring& archive, const std::wstring& target) {
     PrintError("CRC error");
   else
     printf("\nERROR #%d\n", code);
-  printf("num %lld\n", written);
+  printf("num %lld\n", output.written());
   fflush(stdout);
   return code;
 }
 
-bool Decode7zArchive(const std::wstring& archive, const std::wstring& target, int* code) {
+bool Decode7zArchive(const std::wstring& archive_path, const std::wstring& target_path,
+                     int* code) {
+  // Resolved before the target becomes current.
+  const std::wstring archive = AbsoluteArchivePath(archive_path);
+  const std::wstring target = AbsoluteArchivePath(target_path);
   wchar_t saved[MAX_PATH] = {};
   DWORD length = ::GetCurrentDirectoryW(MAX_PATH, saved);
   ::SetCurrentDirectoryW(target.c_str());

@@ -1,7 +1,8 @@
 // The built-in 7z reader: unpacks the product payload into the install
 // folder without starting another program. The archive database, LZMA,
 // LZMA2, PPMd, the BCJ/BCJ2/branch/delta filters, solid blocks and CRC checks
-// are the LZMA SDK's 7z decoder; this file is the extraction loop on top.
+// are the LZMA SDK's 7z decoder; the extraction loop on top is Unpack7z
+// (seven_zip_unpack.h), given the real folders here.
 //
 // Each solid block is decoded once, its entries in turn. Blocks with a lone
 // LZMA/LZMA2 coder (a payload without filters) stream through a window of
@@ -44,7 +45,9 @@ enum SevenZipResult : int {
 [[nodiscard]] int Extract7z(const std::wstring& archive, const std::wstring& target);
 
 // Extract7z with |target| as the current directory meanwhile (restored
-// afterwards). |code| receives the result; returns code == 0.
+// afterwards); relative |archive| and |target| are resolved against the
+// current directory at the call, first. |code| receives the result; returns
+// code == 0.
 [[nodiscard]] bool Decode7zArchive(const std::wstring& archive, const std::wstring& target,
                                    int* code);
 

@@ -7,6 +7,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <string>
 
 #include "util/error_note.h"
 #include "util/file_util.h"
@@ -29,11 +30,13 @@ std::wstring CurrentDirectory() {
 
 // Archives made by 7zz with each method and filter the payload may use must
 // extract to exactly what 7zz itself extracts (names, bytes, read-only flags,
-// empty files and folders, Unicode names).
+// empty files and folders, Unicode names). lzma_dict_256/0 store a dictionary
+// below the decoder's 4096-byte minimum, with matches reaching beyond it.
 TEST(Extract7zTest, MatchesWhat7ZipExtracts) {
   for (const wchar_t* name :
        {L"lzma_nonsolid", L"lzma2_solid", L"lzma2_small_blocks", L"lzma2_small_dict",
-        L"lzma_small_dict", L"ppmd", L"bcj", L"bcj2", L"copy"}) {
+        L"lzma_small_dict", L"lzma_dict_256", L"lzma_dict_0", L"ppmd", L"bcj", L"bcj2",
+        L"copy"}) {
     SCOPED_TRACE(testing::ChildCommand(name));
     ScopedTempDir dir;
     const std::wstring before = CurrentDirectory();
@@ -44,6 +47,23 @@ TEST(Extract7zTest, MatchesWhat7ZipExtracts) {
     EXPECT_EQ(TreeManifest(dir.path()),
               ReadTextFile(FixturePath(std::wstring(name) + L".manifest")));
   }
+}
+
+// Relative names are resolved before the target becomes current.
+TEST(Extract7zTest, RelativeTargetAndArchiveResolveOnce) {
+  ScopedTempDir dir;
+  ASSERT_TRUE(CreateOneDirectory(dir.Join(L"target").c_str()));
+  ASSERT_TRUE(::CopyFileW(FixturePath(L"copy.7z").c_str(), dir.Join(L"copy.7z").c_str(), FALSE));
+  const std::wstring before = CurrentDirectory();
+  ASSERT_TRUE(::SetCurrentDirectoryW(dir.path().c_str()));
+  int code = -1;
+  const bool ok = Decode7zArchive(L"copy.7z", L"target", &code);
+  const std::wstring after = CurrentDirectory();
+  ::SetCurrentDirectoryW(before.c_str());
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(code, k7zOk);
+  EXPECT_EQ(after, dir.path());
+  EXPECT_EQ(TreeManifest(dir.Join(L"target")), ReadTextFile(FixturePath(L"copy.manifest")));
 }
 
 TEST(Extract7zTest, MissingTargetThenMissingArchive) {
@@ -121,6 +141,27 @@ TEST(Extract7zTest, PrintsTheMessageOfEachFailure) {
       {FixturePath(L"copy.7z"), dir.path(), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(PrintedBy(c.archive, c.target), c.printed);
+}
+
+// Big output files get their length reserved before the writes; one whose
+// data fails part-way keeps exactly the bytes written, no reserved zeros.
+TEST(Extract7zTest, AFailedEntryKeepsOnlyTheBytesWritten) {
+  ScopedTempDir dir;
+  const std::string printed = PrintedBy(FixturePath(L"corrupt_data.7z"), dir.path());
+  const size_t at = printed.find("num ");
+  ASSERT_NE(at, std::string::npos) << printed;
+  const long long written = std::stoll(printed.substr(at + 4));
+  const std::string tree = TreeManifest(dir.path());
+  long long on_disk = 0, files = 0;
+  for (size_t line = 0; line < tree.size(); line = tree.find('\n', line) + 1) {
+    if (tree[line] != 'F') continue;
+    // F <crc> <size> ...
+    const size_t size_at = tree.find('\t', tree.find('\t', line) + 1) + 1;
+    on_disk += std::stoll(tree.substr(size_at));
+    ++files;
+  }
+  EXPECT_GE(files, 1) << tree;
+  EXPECT_EQ(on_disk, written) << tree;
 }
 
 TEST(Extract7zTest, UnsafeNameRefusesTheWholeArchive) {

@@ -4,6 +4,8 @@
 #include <7zCrc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace util {
 namespace {
@@ -13,6 +15,10 @@ const ISzAlloc kAllocTemp = {SzAllocTemp, SzFreeTemp};
 
 // Large reads keep the archive's read calls few.
 constexpr size_t kInputBufferSize = size_t(1) << 20;
+// Decoded bytes handed out per piece (what 7-Zip's own decoder writes at a
+// time): small enough to stay in the cache between decoding, the CRC and the
+// write, large enough that the calls cost nothing.
+constexpr size_t kOutputStep = size_t(1) << 20;
 constexpr UInt32 kMethodLzma = 0x030101;
 constexpr UInt32 kMethodLzma2 = 0x21;
 
@@ -49,16 +55,47 @@ SevenZipReader::~SevenZipReader() {
   if (opened_) File_Close(&file_.file);
 }
 
+#ifdef _WIN32
 bool SevenZipReader::OpenFile(const std::wstring& path) {
   opened_ = InFile_OpenW(&file_.file, path.c_str()) == 0;
+  stream_ = &file_.vt;
   return opened_;
+}
+#endif
+
+void SevenZipReader::OpenMemory(const void* data, size_t size) {
+  memory_.vt.Read = [](ISeekInStreamPtr p, void* buf, size_t* size) -> SRes {
+    MemoryStream* m = Z7_CONTAINER_FROM_VTBL(p, MemoryStream, vt);
+    const size_t left = m->pos < m->size ? m->size - m->pos : 0;
+    if (*size > left) *size = left;
+    if (*size) memcpy(buf, m->data + m->pos, *size);
+    m->pos += *size;
+    return SZ_OK;
+  };
+  memory_.vt.Seek = [](ISeekInStreamPtr p, Int64* pos, ESzSeek origin) -> SRes {
+    MemoryStream* m = Z7_CONTAINER_FROM_VTBL(p, MemoryStream, vt);
+    const Int64 base = origin == SZ_SEEK_SET ? 0 : origin == SZ_SEEK_CUR ? Int64(m->pos)
+                                                                        : Int64(m->size);
+    // Positions past the end read nothing, like a file's; before 0 fail.
+    if (*pos < -base || (*pos > 0 && base > INT64_MAX - *pos)) return SZ_ERROR_PARAM;
+    const UInt64 target = UInt64(base + *pos);
+    if (target > SIZE_MAX) return SZ_ERROR_PARAM;
+    m->pos = size_t(target);
+    *pos = Int64(target);
+    return SZ_OK;
+  };
+  memory_.data = static_cast<const Byte*>(data);
+  memory_.size = size;
+  memory_.pos = 0;
+  stream_ = &memory_.vt;
 }
 
 SRes SevenZipReader::OpenDatabase() {
   look_.buf = static_cast<Byte*>(ISzAlloc_Alloc(&kAlloc, kInputBufferSize));
   if (!look_.buf) return SZ_ERROR_MEM;
   look_.bufSize = kInputBufferSize;
-  look_.realStream = &file_.vt;
+  if (!stream_) return SZ_ERROR_FAIL;
+  look_.realStream = stream_;
   LookToRead2_INIT(&look_);
   CrcGenerateTable();
   return SzArEx_Open(&db_, &look_.vt, &kAlloc, &kAllocTemp);
@@ -87,21 +124,22 @@ SRes SevenZipReader::StartBlock(UInt32 folder) {
   CSzCoderInfo coder;
   if (!SingleLzmaCoder(db_, folder, &coder)) return SZ_ERROR_FAIL;
   const Byte* props = db_.db.CodersData + db_.db.FoCodersOffsets[folder] + coder.PropsOffset;
-  UInt64 dictionary = 0;
   lzma2_ = coder.MethodID == kMethodLzma2;
   if (lzma2_) {
-    if (coder.PropsSize != 1 || props[0] > 40) return SZ_ERROR_UNSUPPORTED;
-    dictionary = props[0] == 40 ? 0xFFFFFFFFu : UInt64(2 | (props[0] & 1)) << (props[0] / 2 + 11);
+    if (coder.PropsSize != 1) return SZ_ERROR_UNSUPPORTED;
     RINOK(Lzma2Dec_AllocateProbs(&lzma2_state_, props[0], &kAlloc))
   } else {
-    if (coder.PropsSize != 5) return SZ_ERROR_UNSUPPORTED;
-    dictionary = UInt64(props[1]) | UInt64(props[2]) << 8 | UInt64(props[3]) << 16 |
-                 UInt64(props[4]) << 24;
+    if (coder.PropsSize != LZMA_PROPS_SIZE) return SZ_ERROR_UNSUPPORTED;
     RINOK(LzmaDec_AllocateProbs(&lzma2_state_.decoder, props, coder.PropsSize, &kAlloc))
   }
-  // A block smaller than the dictionary never wraps: its size is enough.
-  const UInt64 unpack_size = SzAr_GetFolderUnpackSize(&db_.db, folder);
-  const UInt64 window = std::max<UInt64>(1, std::min(dictionary, unpack_size));
+  // The dictionary the decoder really uses, not the stored number: it raises
+  // anything below 4096 bytes to 4096, and match distances reach that far
+  // back. A window smaller than that would let a match read before it.
+  const UInt64 dictionary = lzma2_state_.decoder.prop.dicSize;
+  // A block no larger than the dictionary never wraps, and no distance can
+  // reach before its start: its size is enough (Stream never produces more).
+  block_size_left_ = SzAr_GetFolderUnpackSize(&db_.db, folder);
+  const UInt64 window = std::max<UInt64>(1, std::min(dictionary, block_size_left_));
   if (window != size_t(window)) return SZ_ERROR_MEM;
   window_size_ = size_t(window);
   window_ = static_cast<Byte*>(ISzAlloc_Alloc(&kAlloc, window_size_));
@@ -157,12 +195,21 @@ SRes SevenZipReader::Stream(UInt32 index, const Sink& sink) {
   if (folder != stream_folder_) RINOK(StartBlock(folder))
   CLzmaDec& decoder = lzma2_state_.decoder;
   UInt64 left = SzArEx_GetFileSize(&db_, index);
+  // The window may be just the block's size: never decode past its end.
+  if (left > block_size_left_) {
+    EndBlock();
+    return SZ_ERROR_ARCHIVE;
+  }
+  block_size_left_ -= left;
   UInt32 crc = CRC_INIT_VAL;
   SRes res = SZ_OK;
   while (left > 0) {
     if (decoder.dicPos == decoder.dicBufSize) decoder.dicPos = 0;
     const SizeT start = decoder.dicPos;
-    const SizeT limit = SizeT(std::min<UInt64>(decoder.dicBufSize, start + left));
+    // At most one step at a time: the piece is still in the cache when it is
+    // checked and written.
+    const SizeT limit =
+        SizeT(std::min<UInt64>({decoder.dicBufSize, start + left, start + kOutputStep}));
     ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
     SizeT in_used = 0;
     res = Decode(limit, &status, &in_used);

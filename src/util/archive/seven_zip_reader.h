@@ -18,6 +18,7 @@
 #include <Lzma2Dec.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,8 +34,13 @@ class SevenZipReader {
   SevenZipReader(const SevenZipReader&) = delete;
   SevenZipReader& operator=(const SevenZipReader&) = delete;
 
+#ifdef _WIN32
   // False when the file cannot be opened for reading.
   [[nodiscard]] bool OpenFile(const std::wstring& path);
+#endif
+  // Reads the archive from |size| bytes at |data|, which must outlive the
+  // reader (the native fuzzer's input).
+  void OpenMemory(const void* data, size_t size);
   // Reads the archive database; an SDK result code (SZ_OK on success).
   [[nodiscard]] SRes OpenDatabase();
   const CSzArEx& db() const { return db_; }
@@ -54,7 +60,17 @@ class SevenZipReader {
   SRes Decode(SizeT dic_limit, ELzmaStatus* status, SizeT* in_used);
   void EndBlock();
 
+  // The archive's bytes in memory, as a seekable stream.
+  struct MemoryStream {
+    ISeekInStream vt;
+    const Byte* data;
+    size_t size;
+    size_t pos;
+  };
+
   CFileInStream file_;
+  MemoryStream memory_ = {};
+  ISeekInStreamPtr stream_ = nullptr;
   CLookToRead2 look_ = {};
   CSzArEx db_;
   bool opened_ = false;
@@ -72,8 +88,8 @@ class SevenZipReader {
   Byte* window_ = nullptr;
   size_t window_size_ = 0;
   UInt64 unpacked_ = 0;     // bytes of the block produced so far
+  UInt64 block_size_left_ = 0;  // bytes of the block not yet handed to an entry
   UInt64 pack_left_ = 0;    // packed bytes of the block not yet read
-  bool finished_ = false;   // the coder reported the end of its data
 };
 
 }  // namespace util

@@ -7,10 +7,12 @@
 #include <iowin32.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <vector>
 
+#include "util/archive/archive_path.h"
 #include "util/archive/entry_name.h"
+#include "util/archive/zip_entry.h"
 #include "util/file_util.h"
 #include "util/scoped_handle.h"
 #include "util/text_convert.h"
@@ -18,10 +20,7 @@
 namespace util {
 namespace {
 
-constexpr size_t kPiece = 16384;
 constexpr size_t kMaxName = 259;
-constexpr uLong kUtf8NameFlag = 1u << 11;
-constexpr uLong kEncryptedFlag = 1u;
 constexpr DWORD kEntryAttributeMask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                       FILE_ATTRIBUTE_DIRECTORY;
@@ -34,72 +33,35 @@ struct UnzipTraits {
 using ScopedUnzip = ScopedGeneric<UnzipTraits>;
 
 struct ZipEntry {
+  ZipEntryInfo info;
   std::wstring name;
-  uLong flag = 0;
-  uLong method = 0;
   DWORD attributes = 0;
   FILETIME created = {}, accessed = {}, modified = {};
   bool is_dir = false;
 };
 
-FILETIME FromUnixTime(uint32_t seconds) {
-  ULONGLONG ticks = (ULONGLONG(seconds) + 11644473600ULL) * 10000000ULL;
+FILETIME ToFileTime(uint64_t ticks) {
   FILETIME t;
   t.dwLowDateTime = DWORD(ticks);
   t.dwHighDateTime = DWORD(ticks >> 32);
   return t;
 }
 
-// The "UT" extended timestamp: flags, then the times the flags announce
-// (modification, access, creation), each a 32-bit Unix time.
-bool ReadUnixTimes(const unsigned char* extra, size_t size, ZipEntry* entry) {
-  for (size_t at = 0; at + 4 <= size;) {
-    unsigned id = extra[at] | extra[at + 1] << 8;
-    size_t length = extra[at + 2] | extra[at + 3] << 8;
-    const unsigned char* data = extra + at + 4;
-    at += 4 + length;
-    if (at > size) break;
-    if (id != 0x5455 || length < 1) continue;
-    unsigned flags = data[0];
-    size_t pos = 1;
-    FILETIME times[3];
-    bool present[3] = {};
-    for (int i = 0; i < 3; ++i) {
-      if (!(flags & (1u << i)) || pos + 4 > length) continue;
-      uint32_t v;
-      memcpy(&v, data + pos, 4);
-      times[i] = FromUnixTime(v);
-      present[i] = true;
-      pos += 4;
-    }
-    if (!present[0]) return false;
-    entry->modified = times[0];
-    entry->accessed = present[1] ? times[1] : times[0];
-    entry->created = present[2] ? times[2] : times[0];
-    return true;
-  }
-  return false;
-}
-
 bool ReadEntry(unzFile zip, ZipEntry* entry) {
-  unz_file_info64 info = {};
-  char name[1024];
-  std::vector<unsigned char> extra(65536);
-  if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), extra.data(), uLong(extra.size()),
-                              nullptr, 0) != UNZ_OK)
-    return false;
-  if (info.size_filename >= sizeof(name)) return false;
-  name[info.size_filename] = '\0';
-  entry->name = (info.flag & kUtf8NameFlag) ? Utf8ToWide(name) : AnsiToWide(name);
+  if (!ReadZipEntryInfo(zip, &entry->info)) return false;
+  const ZipEntryInfo& info = entry->info;
+  entry->name = info.utf8_name ? Utf8ToWide(info.name) : AnsiToWide(info.name);
   if (entry->name.empty() || entry->name.size() > kMaxName) return false;
-  entry->flag = info.flag;
-  entry->method = info.compression_method;
-  entry->attributes = DWORD(info.external_fa) & kEntryAttributeMask;
+  entry->attributes = DWORD(info.attributes) & kEntryAttributeMask;
   wchar_t last = entry->name.back();
   entry->is_dir = last == L'/' || last == L'\\' || (entry->attributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (!ReadUnixTimes(extra.data(), std::min<size_t>(info.size_file_extra, extra.size()), entry)) {
+  if (info.has_unix_times) {
+    entry->modified = ToFileTime(info.modified);
+    entry->accessed = ToFileTime(info.accessed);
+    entry->created = ToFileTime(info.created);
+  } else {
     FILETIME local;
-    if (!::DosDateTimeToFileTime(WORD(info.dosDate >> 16), WORD(info.dosDate), &local) ||
+    if (!::DosDateTimeToFileTime(WORD(info.dos_date >> 16), WORD(info.dos_date), &local) ||
         !::LocalFileTimeToFileTime(&local, &entry->modified))
       entry->modified = {};
     entry->accessed = entry->created = entry->modified;
@@ -108,33 +70,25 @@ bool ReadEntry(unzFile zip, ZipEntry* entry) {
 }
 
 bool ExtractFile(unzFile zip, const ZipEntry& entry, const std::wstring& path) {
-  // minizip would hand out other methods' bytes raw (BZip2 among them), and
-  // without a password, encrypted bytes as they are: only stored and
-  // deflated plain entries are real data.
-  if ((entry.flag & kEncryptedFlag) || (entry.method != 0 && entry.method != Z_DEFLATED))
-    return false;
+  if (!IsExtractableZipEntry(entry.info)) return false;
   (void)CreateDirectoryTree(path.c_str());  // the folders of the file's name
   DWORD attributes = entry.attributes & ~DWORD(FILE_ATTRIBUTE_DIRECTORY);
   ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
-  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
-  std::vector<char> piece(kPiece);
-  bool ok = true;
-  for (;;) {
-    int n = unzReadCurrentFile(zip, piece.data(), unsigned(piece.size()));
-    if (n == 0) break;
+  const bool ok = ReadZipEntryData(zip, [&](const char* data, size_t size) {
     DWORD done = 0;
-    if (n < 0 || !::WriteFile(file.get(), piece.data(), DWORD(n), &done, nullptr) ||
-        done != DWORD(n)) {
-      ok = false;
-      break;
-    }
+    return ::WriteFile(file.get(), data, DWORD(size), &done, nullptr) && done == DWORD(size);
+  });
+  if (ok) {
+    ::SetFileTime(file.get(), &entry.created, &entry.accessed, &entry.modified);
+    return true;
   }
-  // Closing checks the CRC of everything read.
-  if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
-  if (ok) ::SetFileTime(file.get(), &entry.created, &entry.accessed, &entry.modified);
-  return ok;
+  // Bytes that failed their check are not the entry: leave no file that
+  // looks like it.
+  file.reset();
+  ::DeleteFileW(path.c_str());
+  return false;
 }
 
 // 0 when the entry was written; non-zero otherwise.
@@ -165,7 +119,10 @@ bool IsEmptyZip(const std::wstring& zip) {
 
 }  // namespace
 
-bool UnzipToFolder(const std::wstring& zip, const std::wstring& target) {
+bool UnzipToFolder(const std::wstring& zip_path, const std::wstring& target_path) {
+  // Resolved before the target becomes current.
+  const std::wstring zip = AbsoluteArchivePath(zip_path);
+  const std::wstring target = AbsoluteArchivePath(target_path);
   wchar_t saved[MAX_PATH] = {};
   DWORD saved_length = ::GetCurrentDirectoryW(MAX_PATH, saved);
   if (!::SetCurrentDirectoryW(target.c_str())) return false;

@@ -13,13 +13,15 @@
 namespace util {
 
 // Unpacks every entry of |zip| into |target|, in archive order, stopping at
-// the first entry that fails (files written before it stay). Missing folders
-// are created; an existing file of an entry's name is replaced even when it
-// is read-only, and the written files end with normal attributes and the
-// entry's times (its "UT" extra field's when present, else its DOS time).
-// An entry whose name is absolute or has a ".." component is never written
-// and fails. Returns false when the target cannot be made current, the zip
-// cannot be opened or read, or an entry failed; an empty zip gives true.
+// the first entry that fails (files written before it stay; a partial file
+// of the failing entry is removed). |zip| and |target| may be relative to
+// the current directory at the call. Missing folders are created; an
+// existing file of an entry's name is replaced even when it is read-only,
+// and the written files end with normal attributes and the entry's times
+// (its "UT" extra field's when present, else its DOS time). An entry whose
+// name is absolute or has a ".." component is never written and fails.
+// Returns false when the target cannot be made current, the zip cannot be
+// opened or read, or an entry failed; an empty zip gives true.
 [[nodiscard]] bool UnzipToFolder(const std::wstring& zip, const std::wstring& target);
 
 }  // namespace util

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <string_view>
 
 #include "util/file_util.h"
 #include "util/testdata/test_support.h"
@@ -14,6 +18,14 @@ using testing::Exists;
 using testing::FixturePath;
 using testing::ReadTextFile;
 using testing::ScopedTempDir;
+using testing::TreeManifest;
+
+std::string Crc32Hex(std::string_view bytes) {
+  char hex[9];
+  snprintf(hex, sizeof(hex), "%08lx",
+           crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+  return hex;
+}
 
 ULONGLONG WriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -60,6 +72,25 @@ TEST(UnzipToFolderTest, StoredDeflatedFoldersTimesAndReadOnlyTargets) {
   EXPECT_EQ(WriteTime(dir.Join(L"data.bin")), ULONGLONG(ft.dwHighDateTime) << 32 | ft.dwLowDateTime);
 }
 
+// A relative target (and zip) name the folders they name when the call is
+// made, not folders inside the target once it has become current.
+TEST(UnzipToFolderTest, RelativeTargetAndZipResolveOnce) {
+  ScopedTempDir dir;
+  ASSERT_TRUE(CreateOneDirectory(dir.Join(L"target").c_str()));
+  ASSERT_TRUE(::CopyFileW(FixturePath(L"good.zip").c_str(), dir.Join(L"good.zip").c_str(), FALSE));
+  wchar_t before[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(::SetCurrentDirectoryW(dir.path().c_str()));
+  const bool ok = UnzipToFolder(L"good.zip", L"target");
+  wchar_t after[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, after);
+  ::SetCurrentDirectoryW(before);
+  EXPECT_TRUE(ok);
+  EXPECT_STREQ(after, dir.path().c_str());
+  EXPECT_EQ(ReadTextFile(dir.Join(L"target\\nested\\deep\\file.txt")), "nested\n");
+  EXPECT_FALSE(Exists(dir.Join(L"target\\target")));
+}
+
 TEST(UnzipToFolderTest, EmptyZipIsSuccess) {
   ScopedTempDir dir;
   EXPECT_TRUE(UnzipToFolder(FixturePath(L"empty.zip"), dir.path()));
@@ -88,8 +119,11 @@ TEST(UnzipToFolderTest, BadEntriesStopTheExtraction) {
     const std::wstring target = dir.Join(L"target");
     ASSERT_TRUE(CreateOneDirectory(target.c_str()));
     EXPECT_FALSE(UnzipToFolder(FixturePath(c.zip), target)) << c.zip;
-    EXPECT_EQ(Exists(target + L"\\first.txt"), c.first_written) << c.zip;
-    EXPECT_FALSE(Exists(target + L"\\after.txt")) << c.zip;
+    // Exactly "first.txt", or nothing at all: not even a partial file of the
+    // entry that failed.
+    EXPECT_EQ(TreeManifest(target),
+              c.first_written ? "F\t" + Crc32Hex("first\n") + "\t6\t-\tfirst.txt\n" : "")
+        << c.zip;
     EXPECT_FALSE(Exists(dir.Join(L"evil.txt"))) << c.zip;
   }
   EXPECT_FALSE(Exists(L"C:\\evil.txt"));

@@ -116,6 +116,28 @@ def make_7z(out, work):
         with open(os.path.join(out, name + ".manifest"), "w", encoding="utf-8") as f:
             f.write(manifest(ref))
 
+    # LZMA coder properties that store a dictionary below 4096 bytes: the
+    # decoder raises it to 4096, and this data has matches ~2000 bytes back.
+    # 7-Zip extracts these correctly; the manifest is what it extracts.
+    tiny = os.path.join(work, "tiny")
+    rnd = random.Random(9)
+    chunk = rnd.randbytes(1500)
+    write(f"{tiny}/far.bin", (chunk + rnd.randbytes(500)) * 3 + chunk * 8)
+    write(f"{tiny}/after.txt", b"after the far matches\n" * 20)
+    tiny_archive = os.path.join(work, "tiny.7z")
+    run7z("a", "-bd", "-mhc=off", "-m0=LZMA:d=4k", "-ms=on", tiny_archive, ".", cwd=tiny)
+    lzma_4k = b"\x03\x01\x01\x05\x5d" + struct.pack("<I", 4096)
+    for dictionary in (256, 0):
+        name = "lzma_dict_%d" % dictionary
+        archive = os.path.join(out, name + ".7z")
+        write(archive, replace_in_header(open(tiny_archive, "rb").read(), lzma_4k,
+                                         lzma_4k[:5] + struct.pack("<I", dictionary)))
+        ref = os.path.join(work, name + ".ref")
+        run7z("x", "-bd", "-y", "-o" + ref, archive)
+        assert manifest(ref) == manifest(tiny), name
+        with open(os.path.join(out, name + ".manifest"), "w", encoding="utf-8") as f:
+            f.write(manifest(ref))
+
     # Small uncompressed-header archives to mutate.
     small = os.path.join(work, "small")
     write(f"{small}/QQ/evil.txt", b"must never be written\n")

@@ -1,0 +1,145 @@
+// The byte-parsing halves of the archive readers, built natively under
+// ASan/UBSan and run over the fixture archives: a read outside a buffer
+// fails here even where Wine would let it pass.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz/memory_zip.h"
+#include "util/archive/seven_zip_extract.h"
+#include "util/archive/seven_zip_reader.h"
+#include "util/archive/seven_zip_unpack.h"
+
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(VYN_FIXTURES) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Utf8(const std::wstring& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char32_t c = char32_t(name[i]);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size())
+      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(name[++i]) - 0xDC00);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | c >> 12);
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | c >> 18);
+      out += char(0x80 | (c >> 12 & 0x3F));
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Keeps the tree in memory and prints it as the fixtures' manifests do.
+class TreeOutput : public util::SevenZipOutput {
+ public:
+  void CreateFolder(const std::wstring& name) override { folders_.push_back(Utf8(name)); }
+  Open OpenFile(const std::wstring& name, UInt64) override {
+    current_ = Utf8(name);
+    files_[current_].clear();
+    return Open::kOpened;
+  }
+  bool Write(const Byte* data, size_t size) override {
+    files_[current_].append(reinterpret_cast<const char*>(data), size);
+    return true;
+  }
+  bool CloseFile() override { return true; }
+  void SetAttributes(const std::wstring& name, UInt32 attributes) override {
+    if (attributes & 1) read_only_.push_back(Utf8(name));
+  }
+
+  std::string Manifest() const {
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const std::string& f : folders_) lines.push_back({f, "D\t0\t0\t-\t" + f});
+    for (const auto& [name, bytes] : files_) {
+      char head[64];
+      snprintf(head, sizeof(head), "F\t%08lx\t%zu\t%c\t",
+               crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())),
+               bytes.size(),
+               std::count(read_only_.begin(), read_only_.end(), name) ? 'R' : '-');
+      lines.push_back({name, head + name});
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const auto& line : lines) out += line.second + "\n";
+    return out;
+  }
+
+ private:
+  std::vector<std::string> folders_, read_only_;
+  std::map<std::string, std::string> files_;
+  std::string current_;
+};
+
+int Unpack(const std::string& archive, TreeOutput* output) {
+  const std::string bytes = ReadFixture(archive);
+  util::SevenZipReader reader;
+  reader.OpenMemory(bytes.data(), bytes.size());
+  const char* message = nullptr;
+  return util::Unpack7z(reader, *output, &message);
+}
+
+TEST(Unpack7zNativeTest, MatchesWhat7ZipExtracts) {
+  for (const char* name : {"lzma_nonsolid", "lzma2_solid", "lzma2_small_blocks",
+                           "lzma2_small_dict", "lzma_small_dict", "lzma_dict_256", "lzma_dict_0",
+                           "ppmd", "bcj", "bcj2", "copy"}) {
+    SCOPED_TRACE(name);
+    TreeOutput output;
+    EXPECT_EQ(Unpack(std::string(name) + ".7z", &output), 0);
+    EXPECT_EQ(output.Manifest(), ReadFixture(std::string(name) + ".manifest"));
+  }
+}
+
+TEST(Unpack7zNativeTest, BadArchivesEndWithTheirCode) {
+  const std::pair<const char*, int> cases[] = {
+      {"bad_crc.7z", util::k7zCrcError},      {"bad_crc_lzma2.7z", util::k7zCrcError},
+      {"corrupt_data.7z", 1},                 {"truncated.7z", 6},
+      {"truncated_start.7z", 17},             {"not_archive.7z", 17},
+      {"bzip2.7z", util::k7zUnsupported},     {"aes.7z", util::k7zUnsupported},
+      {"aes_header.7z", util::k7zUnsupported}, {"absurd_size.7z", 16},
+      {"dotdot.7z", util::k7zUnsafeEntryName}, {"absolute_root.7z", util::k7zUnsafeEntryName},
+      {"absolute_drive.7z", util::k7zUnsafeEntryName},
+  };
+  for (const auto& [name, code] : cases) {
+    TreeOutput output;
+    EXPECT_EQ(Unpack(name, &output), code) << name;
+  }
+}
+
+TEST(ZipNativeTest, GoodAndBadZips) {
+  const std::string good = ReadFixture("good.zip");
+  native::ZipResult result =
+      native::ReadZipInMemory(reinterpret_cast<const uint8_t*>(good.data()), good.size());
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.files["nested/deep/file.txt"], "nested\n");
+  EXPECT_EQ(result.files["big.txt"].size(), 100000u);
+  for (const char* name : {"dotdot.zip", "dotdot_inner.zip", "absolute.zip", "drive.zip",
+                           "backslash.zip", "bzip2.zip", "encrypted.zip", "bad_crc.zip",
+                           "lying_size.zip", "truncated.zip"}) {
+    const std::string bytes = ReadFixture(name);
+    EXPECT_FALSE(
+        native::ReadZipInMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).ok)
+        << name;
+  }
+}
+
+}  // namespace

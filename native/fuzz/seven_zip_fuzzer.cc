@@ -1,0 +1,57 @@
+// libFuzzer target: hostile bytes through the 7z extraction loop (the LZMA
+// SDK's database parsing, the name checks, streamed LZMA/LZMA2 blocks and
+// whole-block decoding, CRC checks), with an output that keeps nothing but
+// checks what the loop hands it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "util/archive/entry_name.h"
+#include "util/archive/seven_zip_reader.h"
+#include "util/archive/seven_zip_unpack.h"
+
+namespace {
+
+// Traps on anything the loop must never do: an unsafe name reaching the
+// file system, or bytes written to no open file.
+class CheckingOutput : public util::SevenZipOutput {
+ public:
+  void CreateFolder(const std::wstring& name) override { Check(util::IsSafeEntryName(name)); }
+  Open OpenFile(const std::wstring& name, UInt64) override {
+    Check(util::IsSafeEntryName(name) && !open_);
+    open_ = true;
+    return Open::kOpened;
+  }
+  bool Write(const Byte* data, size_t size) override {
+    Check(open_ && size > 0);
+    // Touch the first and last byte: ASan reports a piece outside its buffer.
+    sum_ += data[0] + data[size - 1];
+    return true;
+  }
+  bool CloseFile() override {
+    Check(open_);
+    open_ = false;
+    return true;
+  }
+  void SetAttributes(const std::wstring& name, UInt32) override {
+    Check(util::IsSafeEntryName(name));
+  }
+
+ private:
+  static void Check(bool ok) {
+    if (!ok) abort();
+  }
+  bool open_ = false;
+  unsigned sum_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  util::SevenZipReader reader;
+  reader.OpenMemory(data, size);
+  CheckingOutput output;
+  const char* message = nullptr;
+  (void)util::Unpack7z(reader, output, &message);
+  return 0;
+}
