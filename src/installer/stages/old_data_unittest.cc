@@ -18,6 +18,7 @@
 #include "installer/stage_log.h"
 #include "installer/stages/deletion_guard.h"
 #include "installer/stages/image_migration.h"
+#include "installer/stages/machine_checks.h"
 #include "installer/stages/previous_install.h"
 #include "installer/stages/testdata/earlier_installation.h"
 #include "installer/stages/testdata/fake_machine.h"
@@ -136,6 +137,50 @@ TEST_F(OldDataTest, DetectionReadsTheFixture) {
   EXPECT_EQ(InstanceSettingsFile(L"Vyn_a", services_), L"");
   EXPECT_EQ(InstanceSettingsFile(L"vyn_3", services_), L"");  // the prefix is case-sensitive
   EXPECT_EQ(InstanceSettingsFile(L"Vyn_3x", services_), L"");
+}
+
+TEST_F(OldDataTest, EditionDecidesWhetherDataMayBeKept) {
+  EarlierInstallationSpec spec;
+  spec.edition_code = L"tw";
+  Build(spec);
+  EXPECT_FALSE(state_.previous_data_usable);
+  // Without "Channel" the earlier bin\language.ini decides ("vyn_cn").
+  const installer::RegistrationNames names = installer::MakeRegistrationNames(settings_, *profile_);
+  ASSERT_TRUE(installer::WriteRegistryText(HKEY_LOCAL_MACHINE, names.vendor_key, L"Channel", L""));
+  EXPECT_TRUE(IsSameEdition(services_, where_.install_folder));
+  ASSERT_TRUE(util::testing::WriteTextFile(Bin() + L"\\language.ini",
+                                           "[language]\r\nlanguage=vyn_tw\r\n"));
+  EXPECT_FALSE(IsSameEdition(services_, where_.install_folder));
+  settings_.check_edition = false;
+  EXPECT_TRUE(IsSameEdition(services_, where_.install_folder));
+}
+
+TEST_F(OldDataTest, ProgramNamesInOrderAndCleanAll) {
+  Build();
+  settings_.adb_executable = L"adb.exe";
+  settings_.vm_handle_executable = L"VynVMHandle.exe";
+  std::vector<std::pair<std::wstring, bool>> names = ProductProgramNames(services_);
+  ASSERT_FALSE(names.empty());
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  auto flag = [&](const std::wstring& name) {
+    for (const auto& [n, f] : names) {
+      if (n == name) return f ? 1 : 0;
+    }
+    return -1;
+  };
+  EXPECT_EQ(flag(L"Vyn.exe"), 1);
+  EXPECT_EQ(flag(L"7za.exe"), 1);
+  EXPECT_EQ(flag(L"adb.exe"), 1);
+  EXPECT_EQ(flag(L"VynVMHandle.exe"), 0);
+  EXPECT_EQ(flag(L"uninst.exe"), 0);
+
+  // Clean-all only in a silent installation started with "-cleanall".
+  EXPECT_FALSE(CleanAllInstances(state_, services_));
+  settings_.silent = true;
+  settings_.clean_all = true;
+  EXPECT_TRUE(CleanAllInstances(state_, services_));
+  EXPECT_FALSE(Exists(Store()));
+  EXPECT_TRUE(Exists(Bin() + L"\\Vyn.exe"));
 }
 
 TEST(InstalledVersionTest, OldUpTo6500) {
@@ -273,6 +318,12 @@ TEST_F(OldDataTest, VersionBelow6GetsTheNewMachineDescriptions) {
   EarlierInstallationSpec spec;
   spec.installed_version = L"5.9.0.1";
   Build(spec);
+  // An old installation also forgets the VM's brand, maker and model.
+  ResetInstanceSettings(state_, services_);
+  EXPECT_EQ(Ini(UserData() + L"\\conf.ini", L"setting", L"vm_brand"), L"<missing>");
+  EXPECT_EQ(Ini(UserData() + L"\\clone_Vyn_1_conf.ini", L"setting", L"vm_model"), L"<missing>");
+  EXPECT_EQ(Ini(UserData() + L"\\conf.ini", L"setting", L"keepme"), L"yes");
+
   MigrateImages(state_, services_, "7");
   EXPECT_EQ(util::testing::ReadTextFile(Bin() + L"\\data\\base4\\base4.vbox"), "new base4 vbox");
   EXPECT_EQ(util::testing::ReadTextFile(Bin() + L"\\base4.vbox"), "new base4 vbox");
