@@ -86,11 +86,16 @@ void CBaseElementCtl::Invalidate(bool flag) {
 int CBaseElementCtl::MeasureTextWidth(const std::wstring& text, HFONT font) const {
   // A screen-compatible context measures the same as the window's own and
   // works outside WM_PAINT (and for windows that are never shown).
+  if (measured_width_ >= 0 && font == measured_font_ && text == measured_text_)
+    return measured_width_;
   ScopedMemDc dc(::CreateCompatibleDC(nullptr));
   if (!dc) return 0;
   ScopedSelect select(dc.get(), font);
   SIZE size = {};
   ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+  measured_text_ = text;
+  measured_font_ = font;
+  measured_width_ = size.cx;
   return size.cx;
 }
 

@@ -121,6 +121,8 @@ class CBaseElementCtl : public CWindowCtlStyle {
   // Asks the owner to repaint: a whole-window layered repaint (0x5400) on a
   // layered owner, else the element's rectangle.
   virtual void Invalidate(bool flag = true);
+  // Width of |text| in |font|; the last answer is kept, as an element
+  // measures the same title on every paint.
   int MeasureTextWidth(const std::wstring& text, HFONT font) const;
 
   // Input and timing; the base does nothing unless said.
@@ -179,6 +181,11 @@ class CBaseElementCtl : public CWindowCtlStyle {
   bool layered_ = false;
   uint32_t spare_word_ = 0;
   HandlerPair handlers_[kSlotCount];
+
+ private:
+  mutable std::wstring measured_text_;
+  mutable HFONT measured_font_ = nullptr;
+  mutable int measured_width_ = -1;
 };
 
 }  // namespace ui

@@ -39,7 +39,10 @@ std::unique_ptr<CBaseElementCtl> CreateElement(ChildSet set, const char* name, H
   if (Is(name, "checkbox")) return std::make_unique<CCheckBoxCtl>(owner, on);
   if (Is(name, "GifAnim")) return std::make_unique<CGifAnim>(owner, on);
   if (Is(name, "panel")) return std::make_unique<CPanelCtl>(owner, on);
-  if (Is(name, "progress")) return std::make_unique<CProgressCtl>(owner, panel ? layered : false);
+  // A progress bar straight on a window is painted layered too: GDI drawing
+  // clears the alpha of a per-pixel-alpha surface and would punch a hole
+  // into the window.
+  if (Is(name, "progress")) return std::make_unique<CProgressCtl>(owner, panel ? layered : true);
   if (Is(name, "layedit")) return std::make_unique<CLayeredEditCtl>(owner);
   if (Is(name, "hotkey")) return std::make_unique<CPlaceholderCtl>(owner, on, "hotkey", L"");
   if (Is(name, "tablist")) return std::make_unique<CPlaceholderCtl>(owner, layered, "tablist", L"");
@@ -49,7 +52,8 @@ std::unique_ptr<CBaseElementCtl> CreateElement(ChildSet set, const char* name, H
     return nullptr;
   }
   if (Is(name, "simedit")) return std::make_unique<CPlaceholderCtl>(owner, false, "simedit", L"");
-  if (Is(name, "radiobutton")) return std::make_unique<CRadioButtonCtl>(owner, false);
+  // Drawn layered for the same reason as the progress bar.
+  if (Is(name, "radiobutton")) return std::make_unique<CRadioButtonCtl>(owner, layered);
   if (Is(name, "numedit")) return std::make_unique<CPlaceholderCtl>(owner, layered, "numedit", L"");
   if (Is(name, "richedit")) return std::make_unique<CPlaceholderCtl>(owner, false, "richedit", L"");
   if (Is(name, "clrmembutton")) return std::make_unique<CClrMemButton>(owner, layered);

@@ -129,7 +129,17 @@ void CGDIResource::Stop() {
   gdiplus_token_ = 0;
 }
 
+Gdiplus::Font* CGDIResource::GdiplusFontFor(HDC dc, HFONT font) {
+  auto it = gdiplus_fonts_.find(font);
+  if (it != gdiplus_fonts_.end()) return it->second;
+  Gdiplus::Font* made = MakeGdiplusFont(dc, font).release();
+  gdiplus_fonts_[font] = made;
+  return made;
+}
+
 void CGDIResource::ReleaseAll() {
+  for (auto& [handle, font] : gdiplus_fonts_) delete font;
+  gdiplus_fonts_.clear();
   for (auto& [name, bitmap] : cache_)
     if (bitmap) ::DeleteObject(bitmap);
   cache_.clear();
@@ -301,7 +311,18 @@ void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rec
   if (text.empty()) return;
   Gdiplus::Graphics graphics(dc);
   Gdiplus::SolidBrush brush(ArgbColour(colour));
-  auto gdiplus_font = MakeGdiplusFont(dc, font);
+  // Only the shared fonts are cached; any other font (or the DC's own) is
+  // made for this text.
+  std::unique_ptr<Gdiplus::Font> own_font;
+  Gdiplus::Font* gdiplus_font = nullptr;
+  bool shared = false;
+  for (HFONT f : fonts_) shared = shared || (font && f == font);
+  if (shared) {
+    gdiplus_font = GdiplusFontFor(dc, font);
+  } else {
+    own_font = MakeGdiplusFont(dc, font);
+    gdiplus_font = own_font.get();
+  }
   Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
                         static_cast<Gdiplus::REAL>(rect.right - rect.left),
                         static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
@@ -317,7 +338,7 @@ void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rec
   if (format & DT_SINGLELINE) string_format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
   if (format & DT_END_ELLIPSIS) string_format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  graphics.DrawString(text.c_str(), -1, gdiplus_font.get(), layout, &string_format, &brush);
+  graphics.DrawString(text.c_str(), -1, gdiplus_font, layout, &string_format, &brush);
 }
 
 void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rect, UINT format) {

@@ -26,8 +26,9 @@
 #include "ui/font_choice.h"
 
 namespace Gdiplus {
+class Font;
 class Image;
-}
+}  // namespace Gdiplus
 
 namespace ui {
 
@@ -127,6 +128,11 @@ class CGDIResource {
   HBITMAP DecodeResource(HMODULE module, const wchar_t* name, const wchar_t* type);
   HBITMAP CachedResource(HMODULE module, const wchar_t* name, const wchar_t* type);
 
+  // GDI+ fonts made from the shared fonts, kept as long as those: creating
+  // one per text costs more than drawing the text.
+  Gdiplus::Font* GdiplusFontFor(HDC dc, HFONT font);
+
+  std::map<HFONT, Gdiplus::Font*> gdiplus_fonts_;
   std::mutex start_lock_;
   int start_count_ = 0;
   ULONG_PTR gdiplus_token_ = 0;
