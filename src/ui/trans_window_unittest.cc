@@ -451,9 +451,20 @@ TEST_F(TransWindowTest, RealWindowTakesRealClicksAndRunsAModalDialog) {
   });
   std::thread clicker2([] {
     ::Sleep(300);
-    MoveAndClick(380, 180);  // Dialog button
-    ::Sleep(1500);
-    MoveAndClick(230, 250);  // OK in the dialog at (150, 150): client (80, 100)
+    MoveAndClick(380, 180);  // the Dialog button
+    // OK in the dialog at (150, 150): client (80, 100). Wait until it shows.
+    HWND dialog = nullptr;
+    for (int i = 0; i < 400 && !dialog; ++i) {
+      HWND found = ::FindWindowW(L"VynTransWindow", L"Dialog");
+      if (found && ::IsWindowVisible(found)) dialog = found;
+      ::Sleep(20);
+    }
+    if (!dialog) return;
+    ::Sleep(300);
+    MoveAndClick(230, 250);
+    // Never leave the test hanging in the modal loop if the click was lost.
+    for (int i = 0; i < 150 && ::IsWindow(dialog); ++i) ::Sleep(20);
+    if (::IsWindow(dialog)) ::PostMessageW(dialog, WM_CLOSE, 0, 0);
   });
   RunUntil(loop_, [&] { return dialog_result != -1; }, 10000);
   clicker2.join();
