@@ -1,0 +1,80 @@
+#include "ui/element_factory.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+
+#include "ui/button_ctl.h"
+#include "ui/checkbox_ctl.h"
+#include "ui/gif_anim.h"
+#include "ui/layered_edit_ctl.h"
+#include "ui/link_ctl.h"
+#include "ui/misc_ctls.h"
+#include "ui/panel_ctl.h"
+#include "ui/placeholder_ctl.h"
+#include "ui/progress_ctl.h"
+#include "ui/static_ctl.h"
+
+namespace ui {
+namespace {
+
+// Panels deeper than this are not loaded: the shipped windows nest two or
+// three levels, and a hostile description must not exhaust the stack.
+constexpr int kMaxNesting = 32;
+thread_local int g_nesting = 0;
+
+bool Is(const char* name, const char* word) { return std::strcmp(name, word) == 0; }
+
+}  // namespace
+
+std::unique_ptr<CBaseElementCtl> CreateElement(ChildSet set, const char* name, HWND owner,
+                                               bool layered) {
+  const bool panel = set == kPanelChildren;
+  // Under the window most kinds are layered; under a panel they take the
+  // panel's flag.
+  const bool on = panel ? layered : true;
+  if (Is(name, "button")) return std::make_unique<CButtonCtl>(owner, on);
+  if (Is(name, "static")) return std::make_unique<CStaticCtl>(owner, on);
+  if (Is(name, "link")) return std::make_unique<CHyperLinkCtl>(owner, on);
+  if (Is(name, "checkbox")) return std::make_unique<CCheckBoxCtl>(owner, on);
+  if (Is(name, "GifAnim")) return std::make_unique<CGifAnim>(owner, on);
+  if (Is(name, "panel")) return std::make_unique<CPanelCtl>(owner, on);
+  // A progress bar straight on a window is painted layered too: GDI drawing
+  // clears the alpha of a per-pixel-alpha surface and would punch a hole
+  // into the window.
+  if (Is(name, "progress")) return std::make_unique<CProgressCtl>(owner, panel ? layered : true);
+  if (Is(name, "layedit")) return std::make_unique<CLayeredEditCtl>(owner);
+  if (Is(name, "hotkey")) return std::make_unique<CPlaceholderCtl>(owner, on, "hotkey", L"");
+  if (Is(name, "tablist")) return std::make_unique<CPlaceholderCtl>(owner, layered, "tablist", L"");
+  if (Is(name, "edit")) return std::make_unique<CPlaceholderCtl>(owner, false, "edit", L"");
+  if (!panel) {
+    if (Is(name, "tree")) return std::make_unique<CPlaceholderCtl>(owner, false, "tree", L"DUITree");
+    return nullptr;
+  }
+  if (Is(name, "simedit")) return std::make_unique<CPlaceholderCtl>(owner, false, "simedit", L"");
+  // Drawn layered for the same reason as the progress bar.
+  if (Is(name, "radiobutton")) return std::make_unique<CRadioButtonCtl>(owner, layered);
+  if (Is(name, "numedit")) return std::make_unique<CPlaceholderCtl>(owner, layered, "numedit", L"");
+  if (Is(name, "richedit")) return std::make_unique<CPlaceholderCtl>(owner, false, "richedit", L"");
+  if (Is(name, "clrmembutton")) return std::make_unique<CClrMemButton>(owner, layered);
+  if (Is(name, "goroundstatic")) return std::make_unique<CDUIGoRound>(owner, layered);
+  return nullptr;
+}
+
+void LoadChildren(const TiXmlElement* xml, ChildSet set, HWND owner, bool layered,
+                  const std::function<void(std::unique_ptr<CBaseElementCtl>)>& add) {
+  if (!xml || g_nesting >= kMaxNesting) return;
+  ++g_nesting;
+  for (const TiXmlElement* child = xml->FirstChildElement(); child;
+       child = child->NextSiblingElement()) {
+    const char* name = child->Value();
+    if (!name) continue;
+    auto element = CreateElement(set, name, owner, layered);
+    if (!element) continue;
+    element->Load(child);
+    add(std::move(element));
+  }
+  --g_nesting;
+}
+
+}  // namespace ui

@@ -1,0 +1,150 @@
+// CGDIResource: the toolkit's one drawing-resource object. Every element
+// paints through it: alpha and colour-keyed blits, the nine-grid that draws
+// frames and button backgrounds, rectangles, lines, icons, GDI and GDI+
+// text. It also owns the shared fonts, the image cache and GDI+'s lifetime.
+//
+// Threads: Instance() and Start()/Stop() may be called from any thread (the
+// GDI+ start count is locked); everything else is UI-thread only and not
+// locked. Ownership: bitmaps and fonts handed out stay owned by the object
+// until the final Stop(); callers never free them. The uncached loaders and
+// the GIF loader hand ownership to the caller.
+//
+// Images are decoded once per process and cached by name only (not by
+// resource type): the first image loaded under a name answers every later
+// request for that name. A missing resource is not cached.
+#ifndef VYN_UI_GDI_RESOURCE_H_
+#define VYN_UI_GDI_RESOURCE_H_
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "ui/attribute_parse.h"
+#include "ui/font_choice.h"
+
+namespace Gdiplus {
+class Font;
+class Image;
+}  // namespace Gdiplus
+
+namespace ui {
+
+// Numeric resource type of the toolkit's PNG images.
+constexpr WORD kImageResourceType = 6000;
+// Blit modes: kBlitAlpha blends with per-pixel alpha; any other mode uses
+// magenta (0xFF00FF) as a transparent colour key.
+constexpr int kBlitAlpha = 2;
+constexpr int kBlitColourKey = 1;
+
+// The module whose resources the toolkit's loaders search (images, GIFs,
+// window descriptions). Default: the executable. UI thread.
+HMODULE ResourceModule();
+void SetResourceModule(HMODULE module);
+
+// Width and height of a bitmap; {0, 0} for none.
+SIZE BitmapSize(HBITMAP bitmap);
+
+class CGDIResource {
+ public:
+  static CGDIResource& Instance();
+
+  // Sets the base folder and starts GDI+ on the first call; every Start is
+  // paired with one Stop. The final Stop frees every cached bitmap and font
+  // and shuts GDI+ down.
+  void Start(const std::wstring& base_folder);
+  void Stop();
+  std::wstring BuildPath(const std::wstring& relative) const;
+
+  // --- blits (none of them reports errors) ---
+  // Nine blends of |bitmap|'s source rectangle |src| into |dst| with corner
+  // widths |corner|: corners keep their size, edges stretch one way, the
+  // centre both ways.
+  void NineGrid(HDC dc, HBITMAP bitmap, const RECT& dst, const RECT& src, BYTE alpha,
+                const Quad& corner);
+  // kBlitAlpha: blend |src| stretched to |dst| at constant alpha 255; other
+  // modes: TransparentBlt with the magenta key.
+  void BlitPart(HDC dc, HBITMAP bitmap, const RECT& dst, const RECT& src, int mode);
+  void BlitWhole(HDC dc, HBITMAP bitmap, const RECT& rect, int mode, int alpha);
+  void BlitWhole(HDC dc, HBITMAP bitmap, int x, int y, int width, int height, int mode, int alpha);
+  // |colour_key|: stretch with magenta transparent; else tile from (x, y).
+  void DrawGdiplusImage(HDC dc, Gdiplus::Image* image, int x, int y, int width, int height,
+                        bool colour_key);
+  void DrawIcon(HDC dc, HICON icon, int x, int y);
+  void DrawIcon(HDC dc, HICON icon, int x, int y, int width, int height);
+
+  // --- lines, rectangles ---
+  void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
+  void DottedLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
+  void GdiplusLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
+  void FillRectangle(HDC dc, const RECT& rect, COLORREF colour);
+  void GdiFramedRect(HDC dc, const RECT& rect, COLORREF border, COLORREF fill);
+  void GdiplusFramedRect(HDC dc, const RECT& rect, COLORREF border, COLORREF fill);
+  void GdiRoundRect(HDC dc, const RECT& rect, COLORREF border, COLORREF fill);
+  void GdiplusRoundRect(HDC dc, const RECT& rect, COLORREF border, COLORREF fill);
+
+  // --- text; |format| is DrawText flags ---
+  // GDI: transparent background, DrawTextW. |font| null keeps the DC's font.
+  void GdiText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font, COLORREF colour,
+               UINT format);
+  void GdiText(HDC dc, const std::wstring& text, const RECT& rect, UINT format);
+  // GDI+: DT_CENTER/DT_RIGHT -> horizontal, DT_VCENTER -> vertical (DT_BOTTOM
+  // is not translated), DT_SINGLELINE -> no wrap, DT_END_ELLIPSIS ->
+  // ellipsis; colour at alpha 254; antialiased. |font| null: the DC's font.
+  void GdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
+                   COLORREF colour, UINT format);
+  void GdiplusText(HDC dc, const std::wstring& text, const RECT& rect, UINT format);
+
+  // --- images ---
+  HBITMAP ImageFromFileCached(const std::wstring& path);
+  HBITMAP ImageFromResourceCached(HMODULE module, const wchar_t* name, const wchar_t* type);
+  HBITMAP ImageFromResourceCached(HMODULE module, const wchar_t* name, WORD type);
+  // Writes the resource to a new "VYN" temporary file; the path, or empty
+  // text when the resource is missing. The caller deletes the file.
+  std::wstring ResourceToTempFile(HMODULE module, const wchar_t* name, const wchar_t* type);
+  // Decoded from the resource bytes; not cached; the caller deletes it.
+  Gdiplus::Image* GifFromResource(HMODULE module, const wchar_t* name, const wchar_t* type);
+  HBITMAP ImageFromFile(const std::wstring& path);                               // caller owns
+  HBITMAP ImageFromResource(HMODULE module, const wchar_t* name, const wchar_t* type);  // caller owns
+
+  // --- fonts (created on first request; null when creation fails) ---
+  HFONT Font(FontKind kind);
+  HFONT DefaultFont() { return Font(FontKind::kDefault); }
+
+  // --- icons ---
+  HICON IconById(int id);
+  HICON IconFromFile(const std::wstring& path, int width, int height);
+  HICON IconFromFile(const std::wstring& path);
+
+  // How many images were decoded into the cache (tests check "decoded once").
+  int decode_count_for_testing() const { return decode_count_; }
+
+ private:
+  CGDIResource() = default;
+  ~CGDIResource() = default;
+  void ReleaseAll();
+  HBITMAP DecodeResource(HMODULE module, const wchar_t* name, const wchar_t* type);
+  HBITMAP CachedResource(HMODULE module, const wchar_t* name, const wchar_t* type);
+
+  // GDI+ fonts made from the shared fonts, kept as long as those: creating
+  // one per text costs more than drawing the text.
+  Gdiplus::Font* GdiplusFontFor(HDC dc, HFONT font);
+
+  std::map<HFONT, Gdiplus::Font*> gdiplus_fonts_;
+  std::mutex start_lock_;
+  int start_count_ = 0;
+  ULONG_PTR gdiplus_token_ = 0;
+  std::wstring base_folder_;
+  std::map<std::wstring, HBITMAP> cache_;
+  HFONT fonts_[7] = {};
+  int decode_count_ = 0;
+};
+
+// Windows colour value -> GDI+ ARGB with alpha 254.
+uint32_t ColourToArgb(COLORREF colour);
+
+}  // namespace ui
+
+#endif  // VYN_UI_GDI_RESOURCE_H_

@@ -1,0 +1,40 @@
+#include "ui/paint_surface.h"
+
+#include <cstring>
+
+namespace ui {
+
+constexpr int kMaxSide = 16384;
+
+PaintSurface::PaintSurface(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
+  dc_.reset(::CreateCompatibleDC(nullptr));
+  if (!dc_) return;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bitmap_.reset(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap_ || !bits) return;
+  old_ = ::SelectObject(dc_.get(), bitmap_.get());
+  width_ = width;
+  height_ = height;
+  bits_ = bits;
+  Clear();
+}
+
+PaintSurface::~PaintSurface() {
+  if (old_) ::SelectObject(dc_.get(), old_);
+}
+
+void PaintSurface::Clear() {
+  if (!bits_) return;
+  ::GdiFlush();
+  std::memset(bits_, 0, static_cast<size_t>(width_) * height_ * 4);
+}
+
+}  // namespace ui

@@ -1,0 +1,81 @@
+#include "ui/progress_ctl.h"
+
+#include <tinyxml.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "ui/gdi_resource.h"
+#include "ui/xml_attr.h"
+
+namespace ui {
+
+CProgressCtl::CProgressCtl(HWND owner, bool layered) : CBaseElementCtl(owner, layered) {
+  input_enabled_ = false;
+}
+
+void CProgressCtl::Load(const TiXmlElement* xml) {
+  LoadCommonAttributes(xml);
+  track_ = ImageAttr(xml, "background");
+  fill_ = ImageAttr(xml, "progress");
+  full_width_ = IntAttr(xml, "progress_width");
+  light_ = ImageAttr(xml, "image");
+  light_offset_ = IntAttr(xml, "lightpointdela");
+}
+
+void CProgressCtl::SetValue(float value) {
+  if (!(value >= 0.0f)) value = 0.0f;  // also NaN
+  if (value > 1.0f) value = 1.0f;
+  value_ = value;
+  Invalidate();
+}
+
+std::wstring CProgressCtl::PercentText(float value) {
+  wchar_t text[32] = {};
+  swprintf(text, 32, L"%.1f%%", static_cast<double>(value) * 100.0);
+  return text;
+}
+
+int CProgressCtl::FillWidth(int full_width, float value) {
+  return static_cast<int>(static_cast<float>(full_width) * value);
+}
+
+void CProgressCtl::Paint(HDC dc) {
+  if (!visible_) return;
+  auto& gdi = CGDIResource::Instance();
+  const int P = full_width_;
+  RECT track = {left_, top_, left_ + P, top_ + height_};
+  if (track_)
+    gdi.BlitWhole(dc, track_, track, kBlitAlpha, 255);
+  else if (layered_)
+    gdi.GdiplusFramedRect(dc, track, track_colour_, track_colour_);
+  else
+    gdi.GdiFramedRect(dc, track, track_colour_, track_colour_);
+
+  const int W = FillWidth(P, value_);
+  if (fill_) {
+    gdi.BlitWhole(dc, fill_, left_, top_, W, BitmapSize(fill_).cy, kBlitAlpha, 255);
+  } else {
+    RECT fill = {left_, top_, left_ + W, top_ + height_};
+    if (W > 0) {
+      if (layered_)
+        gdi.GdiplusFramedRect(dc, fill, fill_colour_, fill_colour_);
+      else
+        gdi.GdiFramedRect(dc, fill, fill_colour_, fill_colour_);
+    }
+  }
+  if (light_) {
+    SIZE size = BitmapSize(light_);
+    gdi.BlitWhole(dc, light_, W + light_offset_ + left_ - size.cx / 2,
+                  top_ + height_ / 2 - size.cy / 2, size.cx, size.cy, kBlitAlpha, 255);
+  }
+  // The percentage box is in client coordinates without the bar's left: the
+  // installer's layout puts it beside the status text under the bar.
+  RECT box = {P - 12, top_ + 16, P + 43, top_ + 36};
+  if (layered_)
+    gdi.GdiplusText(dc, PercentText(value_), box, gdi.DefaultFont(), 0xFFFFFF, 0x8024);
+  else
+    gdi.GdiText(dc, PercentText(value_), box, gdi.DefaultFont(), 0xFFFFFF, 0x8024);
+}
+
+}  // namespace ui

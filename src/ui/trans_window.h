@@ -1,0 +1,161 @@
+// The window base of the toolkit, in the spirit of ATL's CWindowImpl
+// without ATL: CUpdateWindowBase owns the Win32 window, routes its messages
+// to one handler (a switch acting as the message map) and does the
+// per-pixel-alpha painting: the whole window is drawn into a premultiplied
+// 32-bit DIB and pushed with UpdateLayeredWindow. CTransWindow is the root
+// element loaded from a "window" description: it owns the top-level child
+// list, paints the frame nine-grid, logo and caption text, lets the user
+// drag it by its caption band, rounds its top corners, shows tool-tips and
+// runs modally over a nested layer of the UI loop.
+//
+// UI thread only. The object must outlive its Win32 window.
+#ifndef VYN_UI_TRANS_WINDOW_H_
+#define VYN_UI_TRANS_WINDOW_H_
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/attribute_parse.h"
+#include "ui/base_element.h"
+#include "ui/element_list.h"
+
+class TiXmlElement;
+
+namespace ui {
+
+class CUpdateWindowBase {
+ public:
+  CUpdateWindowBase();
+  virtual ~CUpdateWindowBase();
+  CUpdateWindowBase(const CUpdateWindowBase&) = delete;
+  CUpdateWindowBase& operator=(const CUpdateWindowBase&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  // How many whole-window layered repaints were pushed (tests, bench).
+  int layered_paint_count() const { return layered_paint_count_; }
+  bool layered_painting() const { return update_layered_ != nullptr; }
+
+ protected:
+  using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
+                                              BLENDFUNCTION*, DWORD);
+  static const wchar_t* RegisterWindowClass();
+  // The message map: everything the window does not handle itself goes to
+  // DefWindowProc.
+  virtual LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l) = 0;
+  // Draws the background and all elements for a client area of w x h.
+  virtual void PaintContent(HDC dc, int width, int height) = 0;
+  // The layered-painting part: sees WM_CREATE first (and lets it go on),
+  // handles WM_PAINT and 0x5400 fully. True when it handled |message|.
+  bool LayeredPart(UINT message, WPARAM w, LPARAM l, LRESULT* result);
+  LRESULT LayeredRepaint(int percent);
+
+  HWND hwnd_ = nullptr;
+  BLENDFUNCTION blend_ = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  HMODULE user32_ = nullptr;
+  UpdateLayeredWindowFn update_layered_ = nullptr;
+  int layered_paint_count_ = 0;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+};
+
+class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
+ public:
+  CTransWindow();
+  ~CTransWindow() override;
+  const char* kind() const override { return "window"; }
+
+  // Loads the description and creates the Win32 window (hidden unless the
+  // description's style says otherwise). False when the resource is
+  // missing, the XML does not parse, its root is not "window", or the
+  // window cannot be created.
+  [[nodiscard]] bool CreateFromResource(HMODULE module, const wchar_t* name, HWND parent);
+  [[nodiscard]] bool CreateFromXml(const std::wstring& text, HWND parent);
+  [[nodiscard]] bool CreateFromUtf8(const std::string& text, HWND parent);
+  void Destroy();
+
+  // Shows the window, disables its owner and runs a nested layer of the UI
+  // loop until EndModal; returns the result. The UI thread's tasks keep
+  // running meanwhile.
+  INT_PTR RunModal();
+  // Ends a modal run with |result| (posted: the window closes from its own
+  // message handling, after the handler that called this has returned).
+  void EndModal(INT_PTR result);
+  INT_PTR result() const { return result_; }
+
+  void Load(const TiXmlElement* xml) override;
+  CBaseElementCtl* FindElement(const std::wstring& id) const { return children_.FindById(id); }
+  ElementList* children() override { return &children_; }
+
+  // Draws what the layered window shows, at constant alpha 255.
+  void PaintContent(HDC dc, int width, int height) override;
+
+  int caption_height() const { return caption_height_; }
+  bool round_corner() const { return round_corner_; }
+  bool centre() const { return centre_; }
+  int min_width() const { return min_width_; }
+  int min_height() const { return min_height_; }
+  HWND tooltip() const { return tooltip_; }
+
+ protected:
+  // Hooks around creation, in this order.
+  virtual void AdjustCreateRect(RECT*) {}
+  virtual void PreCreate() {}
+  virtual void OnChildrenCreated() {}
+  virtual void OnWindowCreated() {}
+  // WM_CLOSE: hides the window and destroys the elements (a modal run also
+  // destroys the window and ends its layer).
+  virtual void OnClose();
+  // Extra messages of a derived window's map; true when handled.
+  virtual bool HandleExtraMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
+  // The main installer window reads "topmost" and no "roundcorner".
+  virtual bool is_main_window() const { return false; }
+
+  LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l) override;
+
+ private:
+  bool CreateFromDocument(class TiXmlDocument& document, HWND parent);
+  bool WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* result);
+  void OnCreate();
+  void OnSize(int width, int height);
+  LRESULT OnNcHitTest(int screen_x, int screen_y);
+  void ApplyRegion();
+  void SetStyleBits(DWORD add, DWORD remove);
+  void MakeTooltip();
+
+  ElementList children_;
+  const TiXmlElement* pending_xml_ = nullptr;  // the root while WM_CREATE runs
+  HWND tooltip_ = nullptr;
+  int min_width_ = 307, min_height_ = 451;
+  int caption_height_ = 20;
+  bool centre_ = false;
+  bool round_corner_ = false;
+  bool resizable_ = false;
+  bool max_on_double_click_ = false;
+  bool topmost_ = false;
+  HBITMAP frame_ = nullptr, frame_back_ = nullptr;
+  Quad frame_corner_, frame_back_corner_, frame_back_pos_;
+  HBITMAP resize_image_ = nullptr, title_image_ = nullptr, logo_ = nullptr;
+  std::wstring icon_text_;
+  INT_PTR result_ = 0;
+  INT_PTR result2_ = 0;
+  bool modal_ = false;
+  bool tracking_leave_ = false;
+};
+
+// The CRTP pair the main installer window derives from: T may add
+// `bool OnExtraMessage(UINT, WPARAM, LPARAM, LRESULT*)` to extend the map.
+template <typename T>
+class CTransWindowEx : public CTransWindow {
+ protected:
+  bool HandleExtraMessage(UINT message, WPARAM w, LPARAM l, LRESULT* result) override {
+    return static_cast<T*>(this)->OnExtraMessage(message, w, l, result);
+  }
+  bool is_main_window() const override { return true; }
+};
+
+}  // namespace ui
+
+#endif  // VYN_UI_TRANS_WINDOW_H_

@@ -1,0 +1,479 @@
+// Windows loaded from the fixture descriptions (resources of this test):
+// loading rules, routing, hit testing, caption band, regions and the
+// controls' notifications on real (hidden) windows; then a shown layered
+// window clicked with real input (SendInput), a modal dialog opened from a
+// click, and a screenshot of the display.
+#include "ui/trans_window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/message_loop.h"
+#include "base/task.h"
+#include "base/thread_registry.h"
+#include "ui/button_ctl.h"
+#include "ui/checkbox_ctl.h"
+#include "ui/gdi_resource.h"
+#include "ui/gif_anim.h"
+#include "ui/layered_edit_ctl.h"
+#include "ui/link_ctl.h"
+#include "ui/paint_surface.h"
+#include "ui/png_writer.h"
+#include "ui/progress_ctl.h"
+
+namespace ui {
+namespace {
+
+class TransWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CGDIResource::Instance().Start(L"");
+    loop_ = new base::MessageLoop(base::LOOP_UI);
+    base::SetThreadLoop(base::THREAD_UI, loop_);
+  }
+  static void TearDownTestSuite() { CGDIResource::Instance().Stop(); }
+
+  static std::unique_ptr<CTransWindow> Load(const wchar_t* resource) {
+    auto window = std::make_unique<CTransWindow>();
+    if (!window->CreateFromResource(nullptr, resource, nullptr)) return nullptr;
+    return window;
+  }
+  static std::unique_ptr<CTransWindow> LoadText(const std::string& xml) {
+    auto window = std::make_unique<CTransWindow>();
+    if (!window->CreateFromUtf8(xml, nullptr)) return nullptr;
+    return window;
+  }
+  // Dispatches what is queued for this thread (posted notifications).
+  static void Pump() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  // Takes one queued |message| for |window| off the queue; true if there was one.
+  static bool TakePosted(HWND window, UINT message) {
+    MSG msg;
+    return ::PeekMessageW(&msg, window, message, message, PM_REMOVE) != FALSE;
+  }
+  static LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
+
+  static base::MessageLoop* loop_;
+};
+base::MessageLoop* TransWindowTest::loop_ = nullptr;
+
+TEST_F(TransWindowTest, RefusedDescriptions) {
+  EXPECT_EQ(LoadText("<Window width=\"10\" height=\"10\"/>"), nullptr);  // case-sensitive root
+  EXPECT_EQ(LoadText("<window width=\"10\""), nullptr);
+  EXPECT_EQ(LoadText(""), nullptr);
+  EXPECT_EQ(Load(L"UI_NO_SUCH_WINDOW"), nullptr);
+  // Nesting deeper than any real window is refused before parsing.
+  std::string deep = "<window width=\"10\" height=\"10\">";
+  for (int i = 0; i < 5000; ++i) deep += "<panel>";
+  for (int i = 0; i < 5000; ++i) deep += "</panel>";
+  EXPECT_EQ(LoadText(deep + "</window>"), nullptr);
+}
+
+TEST_F(TransWindowTest, DeepPanelsLoadUpToTheLimit) {
+  std::string xml = "<window style=\"2248146944\" width=\"100\" height=\"100\">";
+  for (int i = 0; i < 100; ++i) xml += "<panel id=\"p" + std::to_string(i) + "\" left=\"1\" top=\"1\" width=\"90\" height=\"90\">";
+  for (int i = 0; i < 100; ++i) xml += "</panel>";
+  auto window = LoadText(xml + "</window>");
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(window->FindElement(L"p0"), nullptr);
+  EXPECT_NE(window->FindElement(L"p30"), nullptr);
+  EXPECT_EQ(window->FindElement(L"p99"), nullptr);  // below the nesting limit: not loaded
+  PaintSurface surface(100, 100);
+  window->PaintContent(surface.dc(), 100, 100);
+}
+
+TEST_F(TransWindowTest, MalformedDescriptionLoadsWhatItCan) {
+  auto window = Load(L"UI_MALFORMED");
+  ASSERT_NE(window, nullptr);
+  // Attributes glued together are all read.
+  CBaseElementCtl* glued = window->FindElement(L"id_glued");
+  ASSERT_NE(glued, nullptr);
+  EXPECT_EQ(glued->GetRect().left, 10);
+  EXPECT_EQ(glued->GetRect().top, 10);
+  EXPECT_EQ(glued->width(), 80);
+  // A bare "&" stays a literal character.
+  auto* link = dynamic_cast<CHyperLinkCtl*>(window->FindElement(L"id_amp"));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->url(), L"https://example.invalid/?a=1&fid=2");
+  EXPECT_EQ(link->title(), L"Bare & ampersand");
+  // Unknown elements go with their subtree; kinds not accepted at a level too.
+  EXPECT_EQ(window->FindElement(L"id_unknown"), nullptr);
+  EXPECT_EQ(window->FindElement(L"id_inside_unknown"), nullptr);
+  EXPECT_EQ(window->FindElement(L"id_radio_at_root"), nullptr);
+  EXPECT_EQ(window->FindElement(L"id_tree_in_panel"), nullptr);
+  EXPECT_NE(window->FindElement(L"id_radio"), nullptr);
+  EXPECT_NE(window->FindElement(L"id_in_panel"), nullptr);
+  // Painting with absurd and negative sizes and missing images stays inside.
+  PaintSurface surface(320, 200);
+  window->PaintContent(surface.dc(), 320, 200);
+}
+
+TEST_F(TransWindowTest, HitTestingIsInclusive) {
+  auto window = Load(L"UI_LAYOUT");
+  ASSERT_NE(window, nullptr);
+  CBaseElementCtl* button = window->FindElement(L"id_right");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->left(), 614);  // 652 - 38 after the first WM_SIZE
+  EXPECT_TRUE(button->HitTest(614, 10));
+  EXPECT_TRUE(button->HitTest(646, 42));
+  EXPECT_FALSE(button->HitTest(647, 20));
+  EXPECT_FALSE(button->HitTest(620, 43));
+}
+
+constexpr char kOverlap[] = R"(<window style="2248146944" width="300" height="200" titleHeight="30">
+  <button id="a" left="10" top="50" width="100" height="40"/>
+  <button id="b" left="60" top="50" width="100" height="40"/>
+</window>)";
+
+TEST_F(TransWindowTest, OverlappingButtonsPressBothClickFirst) {
+  auto window = LoadText(kOverlap);
+  ASSERT_NE(window, nullptr);
+  int clicks_a = 0, clicks_b = 0;
+  auto* a = static_cast<CButtonCtl*>(window->FindElement(L"a"));
+  auto* b = static_cast<CButtonCtl*>(window->FindElement(L"b"));
+  a->SetClickHandler([&] { ++clicks_a; });
+  b->SetClickHandler([&] { ++clicks_b; });
+  HWND hwnd = window->hwnd();
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(80, 60));
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(80, 60));
+  EXPECT_EQ(a->state(), CButtonCtl::kPressed);
+  EXPECT_EQ(b->state(), CButtonCtl::kPressed);
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(80, 60));
+  EXPECT_EQ(clicks_a, 0);  // handlers run from the posted notification
+  Pump();
+  EXPECT_EQ(clicks_a, 1);
+  EXPECT_EQ(clicks_b, 0);
+  // Hover went to the last hit element only.
+  EXPECT_EQ(window->children()->hovered(), b);
+}
+
+TEST_F(TransWindowTest, PressDragOutAndBackDoesNotClick) {
+  auto window = LoadText(kOverlap);
+  ASSERT_NE(window, nullptr);
+  int clicks = 0;
+  auto* a = static_cast<CButtonCtl*>(window->FindElement(L"a"));
+  a->SetClickHandler([&] { ++clicks; });
+  HWND hwnd = window->hwnd();
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(20, 60));
+  EXPECT_EQ(a->state(), CButtonCtl::kHover);
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 60));
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, Point(20, 150));  // out: disarmed
+  EXPECT_EQ(a->state(), CButtonCtl::kNormal);
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, Point(20, 60));
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(20, 60));
+  Pump();
+  EXPECT_EQ(clicks, 0);
+  // A plain press and release inside clicks; a disabled button never does.
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 60));
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(20, 60));
+  Pump();
+  EXPECT_EQ(clicks, 1);
+  a->SetEnabled(false);
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(20, 60));
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(20, 60));
+  Pump();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TransWindowTest, CheckBoxTogglesOnPressAndClicksOnRelease) {
+  auto window = Load(L"UI_CLICK");
+  ASSERT_NE(window, nullptr);
+  Pump();
+  HWND hwnd = window->hwnd();
+  auto* box = static_cast<CCheckBoxCtl*>(window->FindElement(L"id_check"));
+  ASSERT_NE(box, nullptr);
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(30, 130));
+  EXPECT_TRUE(box->checked());
+  EXPECT_TRUE(TakePosted(hwnd, kMsgChanged));
+  EXPECT_FALSE(TakePosted(hwnd, kMsgClick));
+  // Released outside: still toggled, no click.
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(300, 200));
+  EXPECT_FALSE(TakePosted(hwnd, kMsgClick));
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(30, 130));
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(30, 130));
+  EXPECT_FALSE(box->checked());
+  EXPECT_TRUE(TakePosted(hwnd, kMsgChanged));
+  EXPECT_TRUE(TakePosted(hwnd, kMsgClick));
+}
+
+TEST_F(TransWindowTest, CaptionBandDrags) {
+  auto window = Load(L"UI_CLICK");  // at 100,100; caption band 40; no resize borders
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->hwnd();
+  auto hit = [&](int x, int y) { return ::SendMessageW(hwnd, WM_NCHITTEST, 0, Point(x, y)); };
+  EXPECT_EQ(hit(150, 103), HTCLIENT);   // the top 4 pixels never drag
+  EXPECT_EQ(hit(150, 104), HTCLIENT);
+  EXPECT_EQ(hit(150, 105), HTCAPTION);
+  EXPECT_EQ(hit(150, 140), HTCAPTION);
+  EXPECT_EQ(hit(150, 141), HTCLIENT);
+  EXPECT_EQ(hit(130, 170), HTCLIENT);   // over the "Count" button
+
+  auto flat = LoadText(R"(<window style="2248146944" left="0" top="0" width="100" height="100" titleHeight="0"/>)");
+  ASSERT_NE(flat, nullptr);
+  for (int y = 0; y < 100; y += 3)
+    EXPECT_EQ(::SendMessageW(flat->hwnd(), WM_NCHITTEST, 0, Point(50, y)), HTCLIENT) << y;
+}
+
+TEST_F(TransWindowTest, RegionAndCentreFlags) {
+  struct Case {
+    const char* attributes;
+    bool region, centred;
+  } cases[] = {
+      {"", false, false},
+      {"roundcorner=\"1\"", true, false},
+      {"roundcorner=\"2\"", true, false},  // any nonzero value rounds
+      {"center=\"2\"", false, false},      // only exactly 1 centres
+      {"center=\"1\"", false, true},
+  };
+  for (const auto& c : cases) {
+    auto window = LoadText(std::string("<window style=\"2248146944\" left=\"0\" top=\"0\" width=\"200\" height=\"100\" ") +
+                           c.attributes + "/>");
+    ASSERT_NE(window, nullptr) << c.attributes;
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(::GetWindowRgn(window->hwnd(), region) != ERROR, c.region) << c.attributes;
+    ::DeleteObject(region);
+    RECT rect = {};
+    ::GetWindowRect(window->hwnd(), &rect);
+    EXPECT_EQ(rect.left != 0, c.centred) << c.attributes;
+  }
+}
+
+TEST_F(TransWindowTest, PanelVisibilityReachesAllChildren) {
+  auto window = Load(L"UI_LAYOUT");
+  ASSERT_NE(window, nullptr);
+  CBaseElementCtl* panel = window->FindElement(L"id_panel");
+  CBaseElementCtl* child = window->FindElement(L"id_in_panel_right");
+  CBaseElementCtl* nested = window->FindElement(L"id_nested_fill");
+  child->SetVisible(false);
+  panel->SetVisible(false);
+  EXPECT_FALSE(nested->visible());
+  panel->SetVisible(true);
+  EXPECT_TRUE(child->visible());  // hidden before, shown with the panel
+  EXPECT_TRUE(nested->visible());
+  // Moving the panel moves its children with it.
+  const int before = nested->left();
+  panel->SetPosSize(panel->left() + 7, panel->top(), panel->width(), panel->height());
+  EXPECT_EQ(nested->left(), before + 7);
+}
+
+TEST_F(TransWindowTest, LinksOpenOnlyWebAddresses) {
+  std::vector<std::wstring> opened;
+  CHyperLinkCtl::SetUrlOpenerForTesting([&](const std::wstring& url) { opened.push_back(url); });
+  auto window = LoadText(R"(<window style="2248146944" width="300" height="100">
+    <link id="web" url="https://example.invalid/a" left="0" top="0" width="50" height="20"/>
+    <link id="program" url="calc.exe" left="0" top="30" width="50" height="20"/>
+    <link id="file" url="file:///c:/windows/win.ini" left="0" top="60" width="50" height="20"/>
+    <link id="none" left="60" top="0" width="50" height="20"/>
+  </window>)");
+  ASSERT_NE(window, nullptr);
+  int handled = 0;
+  for (const wchar_t* id : {L"web", L"program", L"file", L"none"}) {
+    CBaseElementCtl* link = window->FindElement(id);
+    link->SetClickHandler([&] { ++handled; });
+    link->FireClick();
+  }
+  CHyperLinkCtl::SetUrlOpenerForTesting(nullptr);
+  EXPECT_EQ(handled, 4);  // the handler runs in every case
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], L"https://example.invalid/a");
+}
+
+TEST_F(TransWindowTest, GifAnimationTimer) {
+  auto window = LoadText(R"(<window style="2248146944" width="100" height="100">
+    <GifAnim id="slow" image="LOADING" left="0" top="0" width="24" height="24"/>
+    <GifAnim id="zero" image="ZERODELAY" left="30" top="0" width="24" height="24"/>
+    <GifAnim id="missing" image="NO_SUCH_GIF" left="60" top="0" width="24" height="24"/>
+  </window>)");
+  ASSERT_NE(window, nullptr);
+  PaintSurface surface(100, 100);
+  window->PaintContent(surface.dc(), 100, 100);
+  auto* slow = static_cast<CGifAnim*>(window->FindElement(L"slow"));
+  auto* zero = static_cast<CGifAnim*>(window->FindElement(L"zero"));
+  auto* missing = static_cast<CGifAnim*>(window->FindElement(L"missing"));
+  EXPECT_EQ(slow->frame_count(), 3);
+  EXPECT_EQ(slow->interval_ms(), 200);
+  EXPECT_EQ(zero->interval_ms(), 100);  // a zero delay animates every 100 ms
+  EXPECT_EQ(missing->frame_count(), 0);
+  // Each tick advances every animation of the window and wraps.
+  for (int i = 0; i < 4; ++i) ::SendMessageW(window->hwnd(), WM_TIMER, kAnimationTimerId, 0);
+  EXPECT_EQ(slow->current_frame(), 1);
+  EXPECT_EQ(zero->current_frame(), 1);
+}
+
+TEST_F(TransWindowTest, ProgressText) {
+  EXPECT_EQ(CProgressCtl::PercentText(0.375f), L"37.5%");
+  EXPECT_EQ(CProgressCtl::PercentText(1.0f), L"100.0%");
+  EXPECT_EQ(CProgressCtl::FillWidth(607, 0.375f), 227);
+  EXPECT_EQ(CProgressCtl::FillWidth(607, 1.0f), 607);
+  CProgressCtl bar(nullptr, false);
+  bar.SetValue(7.0f);
+  EXPECT_EQ(bar.value(), 1.0f);
+  bar.SetValue(-1.0f);
+  EXPECT_EQ(bar.value(), 0.0f);
+}
+
+TEST_F(TransWindowTest, PathFieldEditorPostsPerCharacter) {
+  auto window = Load(L"UI_CONTROLS");
+  ASSERT_NE(window, nullptr);
+  Pump();
+  HWND hwnd = window->hwnd();
+  auto* field = static_cast<CLayeredEditCtl*>(window->FindElement(L"id_path"));
+  ASSERT_NE(field, nullptr);
+  RECT rect = field->GetRect();
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(rect.left + 20, rect.top + 10));
+  HWND editor = field->editor();
+  ASSERT_NE(editor, nullptr);
+  ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  for (wchar_t ch : {L'D', L':', L'\\', L'x'}) ::SendMessageW(editor, WM_CHAR, ch, 0);
+  ::SendMessageW(editor, WM_CHAR, VK_RETURN, 0);
+  ::SendMessageW(editor, WM_CHAR, VK_TAB, 0);
+  int checks = 0;
+  while (TakePosted(hwnd, kMsgCheckPath)) ++checks;
+  EXPECT_EQ(checks, 6);  // one per character, Enter and Tab included
+  EXPECT_TRUE(TakePosted(hwnd, kMsgEnter));
+  EXPECT_EQ(field->Text(), L"D:\\x");
+  field->CloseEditor();
+  EXPECT_EQ(field->editor(), nullptr);
+  EXPECT_EQ(field->title(), L"D:\\x");
+}
+
+// --- real input on a shown layered window -----------------------------------
+
+// Runs the UI loop until |done| or |timeout_ms|.
+void RunUntil(base::MessageLoop* loop, const std::function<bool()>& done, int timeout_ms) {
+  const DWORD start = ::GetTickCount();
+  std::function<void()> poll;
+  poll = [&] {
+    if (done() || ::GetTickCount() - start > static_cast<DWORD>(timeout_ms)) {
+      loop->PostQuit();
+      return;
+    }
+    loop->PostDelayedTask(base::NewClosureTask(poll), 20 * 1000);
+  };
+  loop->PostTask(base::NewClosureTask(poll));
+  loop->Run();
+}
+
+void MoveAndClick(int x, int y) {
+  const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+  INPUT move = {};
+  move.type = INPUT_MOUSE;
+  move.mi.dx = (x * 65536 + sw / 2) / sw;
+  move.mi.dy = (y * 65536 + sh / 2) / sh;
+  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  ::SendInput(1, &move, sizeof(INPUT));
+  ::Sleep(150);
+  INPUT press[2] = {};
+  press[0].type = press[1].type = INPUT_MOUSE;
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &press[0], sizeof(INPUT));
+  ::Sleep(100);
+  ::SendInput(1, &press[1], sizeof(INPUT));
+}
+
+// The screen's pixels in |rect| as opaque RGBA, written to |png_path|.
+std::vector<uint8_t> Screenshot(const RECT& rect, const std::string& png_path) {
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  PaintSurface surface(w, h);
+  HDC screen = ::GetDC(nullptr);
+  ::BitBlt(surface.dc(), 0, 0, w, h, screen, rect.left, rect.top, SRCCOPY);
+  ::ReleaseDC(nullptr, screen);
+  ::GdiFlush();
+  std::vector<uint8_t> bgra(surface.bits(), surface.bits() + w * h * 4);
+  for (size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 255;
+  auto rgba = PremultipliedBgraToRgba(bgra.data(), w, h);
+  std::ofstream(png_path, std::ios::binary) << EncodePngRgba(rgba, w, h);
+  return rgba;
+}
+
+TEST_F(TransWindowTest, RealWindowTakesRealClicksAndRunsAModalDialog) {
+  if (::GetSystemMetrics(SM_CXSCREEN) < 640) GTEST_SKIP() << "no display";
+  auto window = Load(L"UI_CLICK");
+  ASSERT_NE(window, nullptr);
+  ::ShowWindow(window->hwnd(), SW_SHOW);
+  RunUntil(loop_, [&] { return window->layered_paint_count() > 0; }, 3000);
+  ASSERT_TRUE(window->layered_painting());
+  ASSERT_GT(window->layered_paint_count(), 0);
+
+  int counted = 0;
+  window->FindElement(L"id_count")->SetClickHandler([&] { ++counted; });
+  // The Count button: client (20..180, 60..100), window at (100, 100).
+  std::thread clicker([] { ::Sleep(300); MoveAndClick(200, 180); });
+  RunUntil(loop_, [&] { return counted > 0; }, 5000);
+  clicker.join();
+  EXPECT_EQ(counted, 1);
+
+  // The screen shows the window; the button under the pointer is in its
+  // hover frame (lighter blue), the frame's corner outside the region is not
+  // the window's colour.
+  RunUntil(loop_, [] { return false; }, 300);
+  RECT rect = {100, 100, 500, 340};
+  auto shot = Screenshot(rect, "ui_real_window.png");
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &shot[(static_cast<size_t>(y) * 400 + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto button = at(40, 90);  // inside the button, off its text
+  EXPECT_NEAR(button[0], 0x4A, 12);
+  EXPECT_NEAR(button[1], 0x98, 12);
+  EXPECT_NEAR(button[2], 0xE8, 12);
+  auto frame = at(200, 30);  // the frame's fill
+  EXPECT_NEAR(frame[0], 0x2A, 12);
+  EXPECT_NEAR(frame[1], 0x2D, 12);
+  EXPECT_NEAR(frame[2], 0x37, 12);
+
+  // A click opens a modal dialog; the owner keeps painting while it is open.
+  INT_PTR dialog_result = -1;
+  int owner_paints_during_modal = 0;
+  auto* progress = static_cast<CProgressCtl*>(window->FindElement(L"id_progress"));
+  window->FindElement(L"id_modal")->SetClickHandler([&] {
+    CTransWindow dialog;
+    ASSERT_TRUE(dialog.CreateFromResource(nullptr, L"UI_DIALOG", window->hwnd()));
+    dialog.FindElement(L"id_ok")->SetClickHandler([&] { dialog.EndModal(1); });
+    dialog.FindElement(L"id_cancel")->SetClickHandler([&] { dialog.EndModal(2); });
+    const int paints_before = window->layered_paint_count();
+    // A posted task moves the owner's progress bar while the dialog runs.
+    loop_->PostDelayedTask(base::NewClosureTask([progress] { progress->SetValue(0.5f); }), 300 * 1000);
+    dialog_result = dialog.RunModal();
+    owner_paints_during_modal = window->layered_paint_count() - paints_before;
+  });
+  std::thread clicker2([] {
+    ::Sleep(300);
+    MoveAndClick(380, 180);  // the Dialog button
+    // OK in the dialog at (150, 150): client (80, 100). Wait until it shows.
+    HWND dialog = nullptr;
+    for (int i = 0; i < 400 && !dialog; ++i) {
+      HWND found = ::FindWindowW(L"VynTransWindow", L"Dialog");
+      if (found && ::IsWindowVisible(found)) dialog = found;
+      ::Sleep(20);
+    }
+    if (!dialog) return;
+    ::Sleep(300);
+    MoveAndClick(230, 250);
+    // Never leave the test hanging in the modal loop if the click was lost.
+    for (int i = 0; i < 150 && ::IsWindow(dialog); ++i) ::Sleep(20);
+    if (::IsWindow(dialog)) ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+  });
+  RunUntil(loop_, [&] { return dialog_result != -1; }, 10000);
+  clicker2.join();
+  EXPECT_EQ(dialog_result, 1);
+  EXPECT_GE(owner_paints_during_modal, 1);
+  EXPECT_EQ(progress->value(), 0.5f);
+  EXPECT_TRUE(::IsWindowEnabled(window->hwnd()));
+  EXPECT_EQ(base::MessageLoop::LayerCount(), 0);
+}
+
+}  // namespace
+}  // namespace ui

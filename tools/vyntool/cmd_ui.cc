@@ -1,0 +1,232 @@
+// The UI toolkit: layout (the element tree after layout), render (the
+// layered window's pixels as a PNG, optionally timed).
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/vyntool/command.h"
+#include "ui/checkbox_ctl.h"
+#include "ui/element_list.h"
+#include "ui/gdi_resource.h"
+#include "ui/paint_surface.h"
+#include "ui/png_writer.h"
+#include "ui/progress_ctl.h"
+#include "ui/trans_window.h"
+#include "ui/tree_dump.h"
+#include "util/scoped_handle.h"
+#include "util/text_convert.h"
+
+namespace vyntool {
+namespace {
+
+// Starts and stops the drawing resources around one command.
+struct DrawingResources {
+  DrawingResources() { ui::CGDIResource::Instance().Start(L""); }
+  ~DrawingResources() { ui::CGDIResource::Instance().Stop(); }
+};
+
+// Takes "--module=FILE" (the module whose resources the description and its
+// images come from) off the front of |args|. False when the module cannot
+// be loaded.
+bool TakeModuleOption(Args& args, util::ScopedModule& module) {
+  const std::wstring prefix = L"--module=";
+  if (args.empty() || args[0].rfind(prefix, 0) != 0) return true;
+  module.reset(::LoadLibraryW(args[0].substr(prefix.size()).c_str()));
+  if (!module) {
+    PrintError("cannot load module " + util::WideToUtf8(args[0].substr(prefix.size())));
+    return false;
+  }
+  ui::SetResourceModule(module.get());
+  args.erase(args.begin());
+  return true;
+}
+
+// A file's bytes, or a resource of type "xml" of the resource module.
+bool CreateWindowFrom(const std::wstring& source, ui::CTransWindow& window) {
+  DWORD attributes = ::GetFileAttributesW(source.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    std::ifstream file(source.c_str(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return window.CreateFromUtf8(text, nullptr);
+  }
+  return window.CreateFromResource(ui::ResourceModule(), source.c_str(), nullptr);
+}
+
+bool ParseInt(const std::wstring& text, int* value) {
+  wchar_t* end = nullptr;
+  long v = wcstol(text.c_str(), &end, 10);
+  if (text.empty() || *end) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+int RunLayout(const Args& arguments) {
+  Args args = arguments;
+  util::ScopedModule module;
+  if (!TakeModuleOption(args, module)) return 1;
+  if (args.size() != 1 && args.size() != 3) return Usage("layout");
+  int width = 0, height = 0;
+  if (args.size() == 3 && (!ParseInt(args[1], &width) || !ParseInt(args[2], &height) ||
+                           width <= 0 || height <= 0))
+    return Usage("layout");
+  DrawingResources resources;
+  ui::CTransWindow window;
+  if (!CreateWindowFrom(args[0], window)) {
+    PrintError("cannot load the window description");
+    return 1;
+  }
+  if (width > 0)
+    ::SetWindowPos(window.hwnd(), nullptr, 0, 0, width, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Print(ui::DumpElementTree(window));
+  return 0;
+}
+
+// Applies one "--state KIND:ARG" through the element's real input path
+// where there is one (hover and press are window messages).
+bool ApplyState(ui::CTransWindow& window, const std::wstring& state) {
+  size_t colon = state.find(L':');
+  if (colon == std::wstring::npos) return false;
+  std::wstring kind = state.substr(0, colon), arg = state.substr(colon + 1);
+  if (kind == L"progress") {
+    float value = std::wcstof(arg.c_str(), nullptr);
+    std::vector<ui::ElementList*> lists = {window.children()};
+    for (size_t i = 0; i < lists.size(); ++i)
+      for (const auto& e : lists[i]->elements()) {
+        if (auto* bar = dynamic_cast<ui::CProgressCtl*>(e.get())) bar->SetValue(value);
+        if (ui::ElementList* inner = e->children()) lists.push_back(inner);
+      }
+    return true;
+  }
+  ui::CBaseElementCtl* element = window.FindElement(arg);
+  if (!element) {
+    PrintError("no element " + util::WideToUtf8(arg));
+    return false;
+  }
+  RECT r = element->GetRect();
+  LPARAM centre = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  if (kind == L"hover" || kind == L"pressed") {
+    ::SendMessageW(window.hwnd(), WM_MOUSEMOVE, 0, centre);
+    if (kind == L"pressed") ::SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    return true;
+  }
+  if (kind == L"disabled") {
+    element->SetEnabled(false);
+    return true;
+  }
+  if (kind == L"checked") {
+    auto* box = dynamic_cast<ui::CCheckBoxCtl*>(element);
+    if (!box) return false;
+    box->SetChecked(true);
+    return true;
+  }
+  return false;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::string Ms(double ms) {
+  char text[32];
+  snprintf(text, sizeof(text), "%.2f ms", ms);
+  return text;
+}
+
+int RunRender(const Args& arguments) {
+  Args args = arguments;
+  util::ScopedModule module;
+  if (!TakeModuleOption(args, module)) return 1;
+  if (args.size() < 2) return Usage("render");
+  DrawingResources resources;
+  ui::CTransWindow window;
+  if (!CreateWindowFrom(args[0], window)) {
+    PrintError("cannot load the window description");
+    return 1;
+  }
+  int repeat = 0;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == L"--state" && i + 1 < args.size()) {
+      if (!ApplyState(window, args[++i])) {
+        PrintError("bad state " + util::WideToUtf8(args[i]));
+        return 2;
+      }
+    } else if (args[i] == L"--repeat" && i + 1 < args.size()) {
+      if (!ParseInt(args[++i], &repeat) || repeat < 1) return Usage("render");
+    } else {
+      return Usage("render");
+    }
+  }
+  RECT client = {};
+  ::GetClientRect(window.hwnd(), &client);
+  ui::PaintSurface surface(client.right, client.bottom);
+  if (!surface.valid()) {
+    PrintError("the window has no paintable size");
+    return 1;
+  }
+  window.PaintContent(surface.dc(), surface.width(), surface.height());
+  ::GdiFlush();
+  auto rgba = ui::PremultipliedBgraToRgba(surface.bits(), surface.width(), surface.height());
+  std::string png = ui::EncodePngRgba(rgba, surface.width(), surface.height());
+  std::ofstream out(args[1].c_str(), std::ios::binary);
+  out << png;
+  if (!out.good() || png.empty()) {
+    PrintError("cannot write " + util::WideToUtf8(args[1]));
+    return 1;
+  }
+  if (repeat == 0) return 0;
+
+  // Repaint figures: the whole window into the DIB (what every layered
+  // repaint draws), and, with a display, the full layered path including
+  // UpdateLayeredWindow on the shown window.
+  LARGE_INTEGER frequency, start, end;
+  ::QueryPerformanceFrequency(&frequency);
+  auto elapsed_ms = [&] {
+    return (end.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+  };
+  std::vector<double> paint, layered;
+  for (int i = 0; i < repeat; ++i) {
+    ::QueryPerformanceCounter(&start);
+    surface.Clear();
+    window.PaintContent(surface.dc(), surface.width(), surface.height());
+    ::GdiFlush();
+    ::QueryPerformanceCounter(&end);
+    paint.push_back(elapsed_ms());
+  }
+  PrintLine("window " + std::to_string(surface.width()) + "x" + std::to_string(surface.height()) +
+            ", " + std::to_string(repeat) + " repaints");
+  PrintLine("paint into the DIB: median " + Ms(Median(paint)) + ", min " +
+            Ms(*std::min_element(paint.begin(), paint.end())) + ", max " +
+            Ms(*std::max_element(paint.begin(), paint.end())));
+  if (window.layered_painting()) {
+    ::ShowWindow(window.hwnd(), SW_SHOWNOACTIVATE);
+    for (int i = 0; i < repeat; ++i) {
+      ::QueryPerformanceCounter(&start);
+      ::SendMessageW(window.hwnd(), ui::kMsgLayeredPaint, 0, 100);
+      ::QueryPerformanceCounter(&end);
+      layered.push_back(elapsed_ms());
+    }
+    PrintLine("layered repaint (paint + UpdateLayeredWindow): median " + Ms(Median(layered)) +
+              ", min " + Ms(*std::min_element(layered.begin(), layered.end())) + ", max " +
+              Ms(*std::max_element(layered.begin(), layered.end())));
+  } else {
+    PrintLine("layered repaint: no 32-bit display");
+  }
+  PrintLine("one 60 Hz frame: 16.67 ms");
+  return 0;
+}
+
+VYNTOOL_COMMAND("layout", "[--module=FILE] XMLFILE|RESOURCE [WIDTH HEIGHT]", RunLayout);
+VYNTOOL_COMMAND("render",
+                "[--module=FILE] XMLFILE|RESOURCE OUT.png [--state hover:ID|pressed:ID|disabled:ID|"
+                "checked:ID|progress:F]... [--repeat N]",
+                RunRender);
+
+}  // namespace
+}  // namespace vyntool
