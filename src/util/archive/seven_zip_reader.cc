@@ -91,9 +91,13 @@ void SevenZipReader::OpenMemory(const void* data, size_t size) {
 }
 
 SRes SevenZipReader::OpenDatabase() {
-  look_.buf = static_cast<Byte*>(ISzAlloc_Alloc(&kAlloc, kInputBufferSize));
+  // Bytes in memory need no more buffer than they have.
+  const size_t buffer_size = stream_ == &memory_.vt
+                                 ? std::clamp<size_t>(memory_.size, 4096, kInputBufferSize)
+                                 : kInputBufferSize;
+  look_.buf = static_cast<Byte*>(ISzAlloc_Alloc(&kAlloc, buffer_size));
   if (!look_.buf) return SZ_ERROR_MEM;
-  look_.bufSize = kInputBufferSize;
+  look_.bufSize = buffer_size;
   if (!stream_) return SZ_ERROR_FAIL;
   look_.realStream = stream_;
   LookToRead2_INIT(&look_);
@@ -173,7 +177,7 @@ void SevenZipReader::EndBlock() {
 
 SRes SevenZipReader::Decode(SizeT dic_limit, ELzmaStatus* status, SizeT* in_used) {
   const void* in = nullptr;
-  size_t available = size_t(std::min<UInt64>(pack_left_, kInputBufferSize));
+  size_t available = size_t(std::min<UInt64>(pack_left_, look_.bufSize));
   if (available) RINOK(ILookInStream_Look(&look_.vt, &in, &available))
   SizeT in_size = available;
   SRes res = lzma2_ ? Lzma2Dec_DecodeToDic(&lzma2_state_, dic_limit, static_cast<const Byte*>(in),
