@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -184,6 +186,32 @@ TEST_F(TransWindowTest, PressDragOutAndBackDoesNotClick) {
   ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(20, 60));
   Pump();
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TransWindowTest, HoverSetsTipAndCursor) {
+  auto window = Load(L"UI_CONTROLS");
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->hwnd();
+  CBaseElementCtl* close = window->FindElement(L"id_close");
+  HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND), arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+  close->SetCursor(hand);
+  RECT r = close->GetRect();
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(r.left + 5, r.top + 5));
+  EXPECT_EQ(window->children()->hovered(), close);
+  EXPECT_EQ(reinterpret_cast<HCURSOR>(::GetClassLongPtrW(hwnd, GCLP_HCURSOR)), hand);
+  wchar_t tip[64] = {};
+  TOOLINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.hwnd = hwnd;
+  info.uId = reinterpret_cast<UINT_PTR>(hwnd);
+  info.lpszText = tip;
+  ASSERT_NE(window->tooltip(), nullptr);
+  ::SendMessageW(window->tooltip(), TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(tip, L"Close");
+  // Leaving the window clears the hover and the hand.
+  ::SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(window->children()->hovered(), nullptr);
+  EXPECT_EQ(reinterpret_cast<HCURSOR>(::GetClassLongPtrW(hwnd, GCLP_HCURSOR)), arrow);
 }
 
 TEST_F(TransWindowTest, CheckBoxTogglesOnPressAndClicksOnRelease) {
