@@ -7,6 +7,7 @@
 #include "ui/button_ctl.h"
 #include "ui/checkbox_ctl.h"
 #include "ui/gif_anim.h"
+#include "ui/hotkey_ctl.h"
 #include "ui/layered_edit_ctl.h"
 #include "ui/link_ctl.h"
 #include "ui/misc_ctls.h"
@@ -14,6 +15,7 @@
 #include "ui/placeholder_ctl.h"
 #include "ui/progress_ctl.h"
 #include "ui/static_ctl.h"
+#include "ui/tab_ctl.h"
 
 namespace ui {
 namespace {
@@ -44,8 +46,8 @@ std::unique_ptr<CBaseElementCtl> CreateElement(ChildSet set, const char* name, H
   // into the window.
   if (Is(name, "progress")) return std::make_unique<CProgressCtl>(owner, panel ? layered : true);
   if (Is(name, "layedit")) return std::make_unique<CLayeredEditCtl>(owner);
-  if (Is(name, "hotkey")) return std::make_unique<CPlaceholderCtl>(owner, on, "hotkey", L"");
-  if (Is(name, "tablist")) return std::make_unique<CPlaceholderCtl>(owner, layered, "tablist", L"");
+  if (Is(name, "hotkey")) return std::make_unique<CHotkeyCtl>(owner, on);
+  if (Is(name, "tablist")) return std::make_unique<CTabListCtl>(owner, layered);
   if (Is(name, "edit")) return std::make_unique<CPlaceholderCtl>(owner, false, "edit", L"");
   if (!panel) {
     if (Is(name, "tree")) return std::make_unique<CPlaceholderCtl>(owner, false, "tree", L"DUITree");

@@ -78,7 +78,10 @@ void ElementList::MouseMove(HWND owner, UINT message, int x, int y) {
     previous->MouseLeave();
     if (owner) {
       ::SendMessageW(owner, kMsgTip, 0, 0);
-      ::SendMessageW(owner, kMsgCursor, reinterpret_cast<WPARAM>(previous->cursor()), 0);
+      // Over no element the pointer is the arrow again, whatever cursor the
+      // element that was left shows.
+      HCURSOR cursor = hit ? previous->cursor() : ::LoadCursorW(nullptr, IDC_ARROW);
+      ::SendMessageW(owner, kMsgCursor, reinterpret_cast<WPARAM>(cursor), 0);
     }
   }
   hovered_ = hit;

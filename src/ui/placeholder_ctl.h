@@ -1,6 +1,6 @@
 // CPlaceholderCtl: an element kind the installer's windows never contain
-// and this toolkit does not draw yet ("hotkey", "tree", "tablist", "edit",
-// "simedit", "numedit", "richedit"). It loads the common attributes, so
+// and this toolkit does not draw yet ("tree", "edit", "simedit", "numedit",
+// "richedit"). It loads the common attributes, so
 // lookups, layout and the tree dump still see it, and it paints nothing.
 #ifndef VYN_UI_PLACEHOLDER_CTL_H_
 #define VYN_UI_PLACEHOLDER_CTL_H_

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -21,11 +23,13 @@
 #include "ui/checkbox_ctl.h"
 #include "ui/gdi_resource.h"
 #include "ui/gif_anim.h"
+#include "ui/hotkey_ctl.h"
 #include "ui/layered_edit_ctl.h"
 #include "ui/link_ctl.h"
 #include "ui/paint_surface.h"
 #include "ui/png_writer.h"
 #include "ui/progress_ctl.h"
+#include "ui/tab_ctl.h"
 
 namespace ui {
 namespace {
@@ -186,6 +190,32 @@ TEST_F(TransWindowTest, PressDragOutAndBackDoesNotClick) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(TransWindowTest, HoverSetsTipAndCursor) {
+  auto window = Load(L"UI_CONTROLS");
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->hwnd();
+  CBaseElementCtl* close = window->FindElement(L"id_close");
+  HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND), arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+  close->SetCursor(hand);
+  RECT r = close->GetRect();
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(r.left + 5, r.top + 5));
+  EXPECT_EQ(window->children()->hovered(), close);
+  EXPECT_EQ(reinterpret_cast<HCURSOR>(::GetClassLongPtrW(hwnd, GCLP_HCURSOR)), hand);
+  wchar_t tip[64] = {};
+  TOOLINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.hwnd = hwnd;
+  info.uId = reinterpret_cast<UINT_PTR>(hwnd);
+  info.lpszText = tip;
+  ASSERT_NE(window->tooltip(), nullptr);
+  ::SendMessageW(window->tooltip(), TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(tip, L"Close");
+  // Leaving the window clears the hover and the hand.
+  ::SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(window->children()->hovered(), nullptr);
+  EXPECT_EQ(reinterpret_cast<HCURSOR>(::GetClassLongPtrW(hwnd, GCLP_HCURSOR)), arrow);
+}
+
 TEST_F(TransWindowTest, CheckBoxTogglesOnPressAndClicksOnRelease) {
   auto window = Load(L"UI_CLICK");
   ASSERT_NE(window, nullptr);
@@ -309,6 +339,64 @@ TEST_F(TransWindowTest, GifAnimationTimer) {
   for (int i = 0; i < 4; ++i) ::SendMessageW(window->hwnd(), WM_TIMER, kAnimationTimerId, 0);
   EXPECT_EQ(slow->current_frame(), 1);
   EXPECT_EQ(zero->current_frame(), 1);
+}
+
+TEST_F(TransWindowTest, TabsSelectOnRelease) {
+  auto window = Load(L"UI_MORE");
+  ASSERT_NE(window, nullptr);
+  auto* tabs = static_cast<CTabListCtl*>(window->FindElement(L"id_tabs"));
+  ASSERT_NE(tabs, nullptr);
+  // A tab list takes only tabs; its type name is not "Panel", so lookups by
+  // id do not reach inside it.
+  ASSERT_EQ(tabs->children()->elements().size(), 2u);
+  EXPECT_EQ(window->FindElement(L"id_tab1"), nullptr);
+  std::wstring told;
+  tabs->SetHandler(kOnChanged, {nullptr, [&](const std::wstring& id) { told = id; }});
+  auto* first = static_cast<CTabCtl*>(tabs->children()->elements()[0].get());
+  auto* second = static_cast<CTabCtl*>(tabs->children()->elements()[1].get());
+  EXPECT_EQ(second->left(), 20 + 125);  // tab positions are relative to the list
+  HWND hwnd = window->hwnd();
+  for (CTabCtl* tab : {first, second}) {
+    RECT r = tab->GetRect();
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(r.left + 10, r.top + 10));
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(r.left + 10, r.top + 10));
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, Point(r.left + 10, r.top + 10));
+  }
+  EXPECT_EQ(told, L"id_tab2");
+  EXPECT_EQ(tabs->selected_id(), L"id_tab2");
+  EXPECT_TRUE(second->selected());
+  EXPECT_FALSE(first->selected());
+  EXPECT_EQ(second->state(), CButtonCtl::kPressed);
+}
+
+TEST_F(TransWindowTest, HotkeyCapturesWhenFocused) {
+  struct {
+    unsigned modifiers, key;
+    const wchar_t* text;
+  } cases[] = {
+      {0, 0, L"\x65E0"},
+      {kHotkeyCtrl | kHotkeyAlt, 'K', L"Ctrl + Alt + K"},
+      {kHotkeyShift, VK_NUMPAD3, L"Shift + Num 3"},
+      {0, VK_F5, L"F5"},
+      {kHotkeyCtrl, VK_UP, L"Ctrl + Up"},
+      {0, '7', L"7"},
+      {kHotkeyCtrl, VK_OEM_1, L"\x65E0"},  // keys without a name are not taken
+  };
+  for (const auto& c : cases) EXPECT_EQ(HotkeyText(c.modifiers, c.key), c.text);
+
+  auto window = Load(L"UI_MORE");
+  ASSERT_NE(window, nullptr);
+  auto* hotkey = static_cast<CHotkeyCtl*>(window->FindElement(L"id_hotkey"));
+  HWND hwnd = window->hwnd();
+  ::SendMessageW(hwnd, WM_KEYDOWN, 'Q', 0);
+  EXPECT_EQ(hotkey->key(), 0u);  // not focused yet
+  RECT r = hotkey->GetRect();
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(r.left + 5, r.top + 5));
+  Pump();  // the focus notification
+  ::SendMessageW(hwnd, WM_KEYDOWN, 'Q', 0);
+  EXPECT_EQ(hotkey->title(), L"Q");
+  ::SendMessageW(hwnd, WM_KEYDOWN, VK_BACK, 0);
+  EXPECT_EQ(hotkey->title(), L"\x65E0");
 }
 
 TEST_F(TransWindowTest, ProgressText) {

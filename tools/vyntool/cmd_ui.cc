@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -128,6 +129,17 @@ bool ApplyState(ui::CTransWindow& window, const std::wstring& state) {
   return false;
 }
 
+// CPU time of the calling thread in ms: on a machine shared with other work
+// the wall-clock figures mostly measure the waiting.
+double ThreadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  auto ms = [](const FILETIME& t) {
+    return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -191,6 +203,7 @@ int RunRender(const Args& arguments) {
     return (end.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
   };
   std::vector<double> paint, layered;
+  const double cpu_before = ThreadCpuMs();
   for (int i = 0; i < repeat; ++i) {
     ::QueryPerformanceCounter(&start);
     surface.Clear();
@@ -203,9 +216,11 @@ int RunRender(const Args& arguments) {
             ", " + std::to_string(repeat) + " repaints");
   PrintLine("paint into the DIB: median " + Ms(Median(paint)) + ", min " +
             Ms(*std::min_element(paint.begin(), paint.end())) + ", max " +
-            Ms(*std::max_element(paint.begin(), paint.end())));
+            Ms(*std::max_element(paint.begin(), paint.end())) + "; CPU " +
+            Ms((ThreadCpuMs() - cpu_before) / repeat) + " per repaint");
   if (window.layered_painting()) {
     ::ShowWindow(window.hwnd(), SW_SHOWNOACTIVATE);
+    const double layered_cpu_before = ThreadCpuMs();
     for (int i = 0; i < repeat; ++i) {
       ::QueryPerformanceCounter(&start);
       ::SendMessageW(window.hwnd(), ui::kMsgLayeredPaint, 0, 100);
@@ -214,7 +229,8 @@ int RunRender(const Args& arguments) {
     }
     PrintLine("layered repaint (paint + UpdateLayeredWindow): median " + Ms(Median(layered)) +
               ", min " + Ms(*std::min_element(layered.begin(), layered.end())) + ", max " +
-              Ms(*std::max_element(layered.begin(), layered.end())));
+              Ms(*std::max_element(layered.begin(), layered.end())) + "; CPU " +
+              Ms((ThreadCpuMs() - layered_cpu_before) / repeat) + " per repaint (this process)");
   } else {
     PrintLine("layered repaint: no 32-bit display");
   }

@@ -22,6 +22,7 @@ LAYOUT_CASES = [
     ("layout_300x200", "UI_LAYOUT", ["300", "200"]),
     ("controls", "UI_CONTROLS", []),
     ("malformed", "UI_MALFORMED", []),
+    ("more", "UI_MORE", []),
 ]
 
 RENDER_CASES = [
@@ -33,6 +34,7 @@ RENDER_CASES = [
      ["--state", "pressed:id_plain", "--state", "hover:id_link", "--state", "progress:1"]),
     ("malformed", "UI_MALFORMED", []),
     ("dialog", "UI_DIALOG", ["--state", "pressed:id_ok"]),
+    ("more", "UI_MORE", ["--state", "pressed:id_radio2"]),
 ]
 
 CHANNEL_TOLERANCE = 8   # per channel, straight RGBA
