@@ -76,7 +76,9 @@ RECT CBaseElementCtl::GetLoadedRect() const {
 void CBaseElementCtl::Invalidate(bool flag) {
   if (!flag || !owner_) return;
   if (layered_) {
-    ::PostMessageW(owner_, kMsgLayeredPaint, 0, 100);
+    RECT rect = GetPaintRect();
+    if (!::SendMessageW(owner_, kMsgAddDirty, 0, reinterpret_cast<LPARAM>(&rect)))
+      ::PostMessageW(owner_, kMsgLayeredPaint, 0, 100);
   } else {
     RECT rect = GetRect();
     ::InvalidateRect(owner_, &rect, TRUE);

@@ -33,7 +33,11 @@ constexpr UINT kMsgRightClick = 0x1421;
 constexpr UINT kMsgEnter = 0x1423;
 constexpr UINT kMsgNextField = 0x1424;    // lParam: the field's "index"
 constexpr UINT kMsgChanged = 0x1426;
-constexpr UINT kMsgLayeredPaint = 0x5400;  // lParam: constant alpha in percent
+constexpr UINT kMsgLayeredPaint = 0x5400;  // lParam: constant alpha in percent; wParam 1: dirty part only
+// Sent by an element of a layered window with its rectangle (lParam, RECT*)
+// before it asks for a repaint; a window that answers nonzero repaints only
+// the dirty part, once for any number of invalidations.
+constexpr UINT kMsgAddDirty = 0x5401;
 constexpr UINT kMsgCheckPath = 12002;      // wParam: the field's "checkpath" value
 constexpr UINT_PTR kAnimationTimerId = 101;
 constexpr UINT_PTR kCaretTimerId = 512;
@@ -106,6 +110,8 @@ class CBaseElementCtl : public CWindowCtlStyle {
   virtual void SetPosSize(int left, int top, int width, int height);
   void SetLoadedPosSize(int left, int top, int width, int height);
   RECT GetRect() const;
+  // Everything the element paints (its rectangle unless it draws outside).
+  virtual RECT GetPaintRect() const { return GetRect(); }
   RECT GetLoadedRect() const;
   int left() const { return left_; }
   int top() const { return top_; }

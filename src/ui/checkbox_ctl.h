@@ -25,6 +25,12 @@ class CCheckBoxCtl : public CButtonCtl {
   void MouseLeave() override;
   void LButtonUp(UINT message, int x, int y) override;
   void FireClick() override { Fire(kOnClick, false); }
+  // The label box runs 4 pixels past the element's right edge.
+  RECT GetPaintRect() const override {
+    RECT r = GetRect();
+    r.right += 4;
+    return r;
+  }
 
   bool IsEnabled() const override { return !Disabled(); }
   void SetEnabled(bool enabled) override;

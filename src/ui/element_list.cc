@@ -64,9 +64,13 @@ bool ElementList::Contains(const CBaseElementCtl* element) const {
   return false;
 }
 
-void ElementList::PaintAll(HDC dc) const {
-  for (const auto& e : elements_)
-    if (e->visible()) e->Paint(dc);
+void ElementList::PaintAll(HDC dc, const RECT* dirty) const {
+  for (const auto& e : elements_) {
+    if (!e->visible()) continue;
+    RECT r = e->GetPaintRect(), meet;
+    if (dirty && !::IntersectRect(&meet, &r, dirty)) continue;
+    e->Paint(dc);
+  }
 }
 
 void ElementList::MouseMove(HWND owner, UINT message, int x, int y) {

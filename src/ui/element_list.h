@@ -34,7 +34,8 @@ class ElementList {
   // True when |element| is in this list or below it (a posted notification
   // whose element is gone is dropped).
   bool Contains(const CBaseElementCtl* element) const;
-  void PaintAll(HDC dc) const;
+  // |dirty|: only elements meeting it are painted (the DC is clipped to it).
+  void PaintAll(HDC dc, const RECT* dirty = nullptr) const;
 
   // Routing (client coordinates). |owner| receives the tip/cursor messages.
   void MouseMove(HWND owner, UINT message, int x, int y);

@@ -37,4 +37,14 @@ void PaintSurface::Clear() {
   std::memset(bits_, 0, static_cast<size_t>(width_) * height_ * 4);
 }
 
+void PaintSurface::ClearRect(const RECT& rect) {
+  if (!bits_) return;
+  RECT bounds = {0, 0, width_, height_}, r;
+  if (!::IntersectRect(&r, &rect, &bounds)) return;
+  ::GdiFlush();
+  for (int y = r.top; y < r.bottom; ++y)
+    std::memset(static_cast<uint8_t*>(bits_) + (static_cast<size_t>(y) * width_ + r.left) * 4, 0,
+                static_cast<size_t>(r.right - r.left) * 4);
+}
+
 }  // namespace ui

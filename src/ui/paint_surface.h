@@ -29,6 +29,7 @@ class PaintSurface {
   const uint8_t* bits() const { return static_cast<const uint8_t*>(bits_); }
   // Back to fully transparent.
   void Clear();
+  void ClearRect(const RECT& rect);
 
  private:
   int width_ = 0, height_ = 0;

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,6 +27,7 @@ void CProgressCtl::Load(const TiXmlElement* xml) {
 void CProgressCtl::SetValue(float value) {
   if (!(value >= 0.0f)) value = 0.0f;  // also NaN
   if (value > 1.0f) value = 1.0f;
+  Invalidate();  // where the fill and light point were
   value_ = value;
   Invalidate();
 }
@@ -38,6 +40,24 @@ std::wstring CProgressCtl::PercentText(float value) {
 
 int CProgressCtl::FillWidth(int full_width, float value) {
   return static_cast<int>(static_cast<float>(full_width) * value);
+}
+
+RECT CProgressCtl::PercentBox() const {
+  return {full_width_ - 12, top_ + 16, full_width_ + 43, top_ + 36};
+}
+
+RECT CProgressCtl::GetPaintRect() const {
+  RECT all = {left_, top_, left_ + full_width_, top_ + height_}, box = PercentBox();
+  ::UnionRect(&all, &all, &box);
+  if (fill_) all.bottom = std::max<LONG>(all.bottom, top_ + BitmapSize(fill_).cy);
+  if (light_) {
+    SIZE size = BitmapSize(light_);
+    const int x = FillWidth(full_width_, value_) + light_offset_ + left_ - size.cx / 2;
+    const int y = top_ + height_ / 2 - size.cy / 2;
+    RECT light = {x, y, x + size.cx, y + size.cy};
+    ::UnionRect(&all, &all, &light);
+  }
+  return all;
 }
 
 void CProgressCtl::Paint(HDC dc) {
@@ -71,7 +91,7 @@ void CProgressCtl::Paint(HDC dc) {
   }
   // The percentage box is in client coordinates without the bar's left: the
   // installer's layout puts it beside the status text under the bar.
-  RECT box = {P - 12, top_ + 16, P + 43, top_ + 36};
+  RECT box = PercentBox();
   if (layered_)
     gdi.GdiplusText(dc, PercentText(value_), box, gdi.DefaultFont(), 0xFFFFFF, 0x8024);
   else

@@ -17,6 +17,8 @@ class CProgressCtl : public CBaseElementCtl {
 
   void Load(const TiXmlElement* xml) override;
   void Paint(HDC dc) override;
+  // The bar and its percentage, which sits outside the bar.
+  RECT GetPaintRect() const override;
 
   // Stores the value and repaints. Values outside 0..1 (and NaN) are held
   // to that range, so the fill never runs past its track.
@@ -28,6 +30,8 @@ class CProgressCtl : public CBaseElementCtl {
   static int FillWidth(int full_width, float value);
 
  private:
+  RECT PercentBox() const;
+
   HBITMAP track_ = nullptr, fill_ = nullptr, light_ = nullptr;
   COLORREF track_colour_ = 0x3D3535, fill_colour_ = 0x26C590;
   int light_offset_ = 0;

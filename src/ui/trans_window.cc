@@ -99,7 +99,7 @@ LRESULT CALLBACK CUpdateWindowBase::WindowProc(HWND window, UINT message, WPARAM
   return self->HandleMessage(message, w, l);
 }
 
-bool CUpdateWindowBase::LayeredPart(UINT message, WPARAM, LPARAM l, LRESULT* result) {
+bool CUpdateWindowBase::LayeredPart(UINT message, WPARAM w, LPARAM l, LRESULT* result) {
   switch (message) {
     case WM_CREATE:
       blend_ = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -122,14 +122,27 @@ bool CUpdateWindowBase::LayeredPart(UINT message, WPARAM, LPARAM l, LRESULT* res
       return true;
     }
     case kMsgLayeredPaint:
-      *result = LayeredRepaint(static_cast<int>(l));
+      *result = LayeredRepaint(static_cast<int>(l), w == 1);
+      return true;
+    case kMsgAddDirty:
+      *result = AddDirty(*reinterpret_cast<const RECT*>(l));
       return true;
     default:
       return false;
   }
 }
 
-LRESULT CUpdateWindowBase::LayeredRepaint(int percent) {
+LRESULT CUpdateWindowBase::AddDirty(const RECT& rect) {
+  if (!update_layered_) return 0;  // the element repaints the old way
+  ::UnionRect(&dirty_, &dirty_, &rect);
+  if (!repaint_posted_) repaint_posted_ = ::PostMessageW(hwnd_, kMsgLayeredPaint, 1, 100) != FALSE;
+  return 1;
+}
+
+LRESULT CUpdateWindowBase::LayeredRepaint(int percent, bool dirty_only) {
+  if (dirty_only) repaint_posted_ = false;
+  RECT dirty = dirty_;
+  dirty_ = {};
   if (!update_layered_ || !DisplayIs32Bit()) {
     ::InvalidateRect(hwnd_, nullptr, TRUE);
     return 0;
@@ -138,12 +151,31 @@ LRESULT CUpdateWindowBase::LayeredRepaint(int percent) {
   ::GetWindowRect(hwnd_, &window);
   SIZE size = {window.right - window.left, window.bottom - window.top};
   // A DIB section rather than a screen-compatible bitmap: its alpha channel
-  // is defined, and `vyntool render` gets exactly these pixels.
-  PaintSurface surface(size.cx, size.cy);
-  if (!surface.valid()) return 0;
+  // is defined, and `vyntool render` gets exactly these pixels. It is kept,
+  // so an element's change repaints only its own rectangle.
+  if (dirty_only && ::IsRectEmpty(&dirty)) return 0;
+  const bool reuse = dirty_only && surface_ && surface_->width() == size.cx &&
+                     surface_->height() == size.cy;
+  if (!reuse) {
+    surface_ = std::make_unique<PaintSurface>(size.cx, size.cy);
+    if (!surface_->valid()) {
+      surface_.reset();
+      return 0;
+    }
+  }
+  PaintSurface& surface = *surface_;
   if (percent < 0 || percent > 100) percent = 100;
   blend_.SourceConstantAlpha = static_cast<BYTE>(percent * 255 / 100);
-  PaintContent(surface.dc(), size.cx, size.cy);
+  if (reuse) {
+    RECT bounds = {0, 0, size.cx, size.cy};
+    ::IntersectRect(&dirty, &dirty, &bounds);
+    surface.ClearRect(dirty);
+    ::IntersectClipRect(surface.dc(), dirty.left, dirty.top, dirty.right, dirty.bottom);
+    PaintContent(surface.dc(), size.cx, size.cy, &dirty);
+    ::SelectClipRgn(surface.dc(), nullptr);
+  } else {
+    PaintContent(surface.dc(), size.cx, size.cy);
+  }
   ::GdiFlush();
   LONG ex = ::GetWindowLongW(hwnd_, GWL_EXSTYLE);
   if (!(ex & WS_EX_LAYERED)) ::SetWindowLongW(hwnd_, GWL_EXSTYLE, ex | WS_EX_LAYERED);
@@ -226,7 +258,7 @@ void CTransWindow::Load(const TiXmlElement* xml) {
   if (!is_main_window()) round_corner_ = FlagAttr(xml, "roundcorner");
 }
 
-void CTransWindow::PaintContent(HDC dc, int width, int height) {
+void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty) {
   auto& gdi = CGDIResource::Instance();
   if (frame_) {
     SIZE size = BitmapSize(frame_);
@@ -244,7 +276,7 @@ void CTransWindow::PaintContent(HDC dc, int width, int height) {
     RECT box = {logo_ ? logo.cx + 17 : 18, 9, width - 1, caption_height_ < 1 ? 29 : caption_height_};
     gdi.GdiplusText(dc, title_, box, gdi.DefaultFont(), 0xFFFFFF, 0);
   }
-  children_.PaintAll(dc);
+  children_.PaintAll(dc, dirty);
 }
 
 LRESULT CTransWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {

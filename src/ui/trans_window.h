@@ -25,6 +25,8 @@ class TiXmlElement;
 
 namespace ui {
 
+class PaintSurface;
+
 class CUpdateWindowBase {
  public:
   CUpdateWindowBase();
@@ -35,6 +37,8 @@ class CUpdateWindowBase {
   HWND hwnd() const { return hwnd_; }
   // How many whole-window layered repaints were pushed (tests, bench).
   int layered_paint_count() const { return layered_paint_count_; }
+  // The pixels last pushed to the layered window (null before the first).
+  const PaintSurface* layered_surface() const { return surface_.get(); }
   bool layered_painting() const { return update_layered_ != nullptr; }
 
  protected:
@@ -45,17 +49,25 @@ class CUpdateWindowBase {
   // DefWindowProc.
   virtual LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l) = 0;
   // Draws the background and all elements for a client area of w x h.
-  virtual void PaintContent(HDC dc, int width, int height) = 0;
+  // |dirty|: the part to repaint (the DC is clipped to it), or null for all.
+  virtual void PaintContent(HDC dc, int width, int height, const RECT* dirty = nullptr) = 0;
   // The layered-painting part: sees WM_CREATE first (and lets it go on),
   // handles WM_PAINT and 0x5400 fully. True when it handled |message|.
   bool LayeredPart(UINT message, WPARAM w, LPARAM l, LRESULT* result);
-  LRESULT LayeredRepaint(int percent);
+  // |dirty_only|: repaint the dirty rectangle collected since the last
+  // repaint into the kept surface (a full repaint when there is none yet).
+  LRESULT LayeredRepaint(int percent, bool dirty_only = false);
+  // kMsgAddDirty: adds |rect| and posts one repaint for all of them.
+  LRESULT AddDirty(const RECT& rect);
 
   HWND hwnd_ = nullptr;
   BLENDFUNCTION blend_ = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   HMODULE user32_ = nullptr;
   UpdateLayeredWindowFn update_layered_ = nullptr;
   int layered_paint_count_ = 0;
+  std::unique_ptr<PaintSurface> surface_;  // what the window shows, kept between repaints
+  RECT dirty_ = {};
+  bool repaint_posted_ = false;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -90,7 +102,7 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   ElementList* children() override { return &children_; }
 
   // Draws what the layered window shows, at constant alpha 255.
-  void PaintContent(HDC dc, int width, int height) override;
+  void PaintContent(HDC dc, int width, int height, const RECT* dirty = nullptr) override;
 
   int caption_height() const { return caption_height_; }
   bool round_corner() const { return round_corner_; }

@@ -436,6 +436,46 @@ TEST_F(TransWindowTest, PathFieldEditorPostsPerCharacter) {
   EXPECT_EQ(field->title(), L"D:\\x");
 }
 
+TEST_F(TransWindowTest, ElementChangesRepaintOnlyTheirPartOnce) {
+  if (::GetSystemMetrics(SM_CXSCREEN) < 640) GTEST_SKIP() << "no display";
+  auto window = Load(L"UI_CONTROLS");
+  ASSERT_NE(window, nullptr);
+  ::ShowWindow(window->hwnd(), SW_SHOWNOACTIVATE);
+  Pump();
+  if (!window->layered_painting()) GTEST_SKIP() << "display is not 32-bit";
+  ASSERT_NE(window->layered_surface(), nullptr);
+  auto* progress = static_cast<CProgressCtl*>(window->FindElement(L"id_progress"));
+  auto* gif = window->FindElement(L"id_gif");
+  progress->SetValue(0.25f);
+  progress->SetValue(0.6f);  // several changes before the repaint: one repaint
+  int posted = 0;
+  MSG msg;
+  while (::PeekMessageW(&msg, window->hwnd(), kMsgLayeredPaint, kMsgLayeredPaint, PM_REMOVE)) {
+    EXPECT_EQ(msg.wParam, 1u);  // the dirty part only
+    ++posted;
+    ::DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(posted, 1);
+  Pump();
+  (void)gif;
+  // The kept surface equals a whole repaint of the changed window.
+  const PaintSurface* kept = window->layered_surface();
+  PaintSurface whole(kept->width(), kept->height());
+  window->PaintContent(whole.dc(), whole.width(), whole.height());
+  ::GdiFlush();
+  int differ = 0;
+  RECT where = {10000, 10000, -1, -1};
+  for (int i = 0; i < whole.width() * whole.height() * 4; ++i)
+    if (std::abs(kept->bits()[i] - whole.bits()[i]) > 2) {
+      ++differ;
+      const int x = (i / 4) % whole.width(), y = (i / 4) / whole.width();
+      where = {std::min<LONG>(where.left, x), std::min<LONG>(where.top, y),
+               std::max<LONG>(where.right, x), std::max<LONG>(where.bottom, y)};
+    }
+  EXPECT_LT(differ, 40) << where.left << "," << where.top << " - " << where.right << ","
+                        << where.bottom;
+}
+
 // --- real input on a shown layered window -----------------------------------
 
 // Runs the UI loop until |done| or |timeout_ms|.

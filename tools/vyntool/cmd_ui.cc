@@ -231,6 +231,31 @@ int RunRender(const Args& arguments) {
               ", min " + Ms(*std::min_element(layered.begin(), layered.end())) + ", max " +
               Ms(*std::max_element(layered.begin(), layered.end())) + "; CPU " +
               Ms((ThreadCpuMs() - layered_cpu_before) / repeat) + " per repaint (this process)");
+    // A progress bar's change repaints only its part of the kept surface.
+    ui::CProgressCtl* bar = nullptr;
+    std::vector<ui::ElementList*> lists = {window.children()};
+    for (size_t i = 0; i < lists.size() && !bar; ++i)
+      for (const auto& e : lists[i]->elements()) {
+        if (!bar) bar = dynamic_cast<ui::CProgressCtl*>(e.get());
+        if (ui::ElementList* inner = e->children()) lists.push_back(inner);
+      }
+    if (bar) {
+      std::vector<double> partial;
+      const double partial_cpu_before = ThreadCpuMs();
+      for (int i = 0; i < repeat; ++i) {
+        ::QueryPerformanceCounter(&start);
+        bar->SetValue(static_cast<float>(i % 100) / 100.0f);
+        MSG msg;
+        while (::PeekMessageW(&msg, window.hwnd(), ui::kMsgLayeredPaint, ui::kMsgLayeredPaint,
+                              PM_REMOVE))
+          ::DispatchMessageW(&msg);
+        ::QueryPerformanceCounter(&end);
+        partial.push_back(elapsed_ms());
+      }
+      PrintLine("progress change (its part + UpdateLayeredWindow): median " + Ms(Median(partial)) +
+                ", min " + Ms(*std::min_element(partial.begin(), partial.end())) + "; CPU " +
+                Ms((ThreadCpuMs() - partial_cpu_before) / repeat) + " per repaint");
+    }
   } else {
     PrintLine("layered repaint: no 32-bit display");
   }
