@@ -1,0 +1,67 @@
+#include "installer/stages/extraction_result.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace stages {
+namespace {
+
+TEST(ExtractionFailureTest, CodeTable) {
+  struct Case {
+    int result;
+    bool written;
+    bool present;
+    const char* key;
+    const char* code;
+  } cases[] = {
+      {11, true, true, "Occupy", "1601"},
+      {1, true, true, "Filedamage", "1602"},
+      {2, true, true, "Occupy", "1603"},
+      {21, true, true, "Filedamage", "1604"},
+      {22, false, false, "Filedamage", "16053"},
+      {22, false, true, "Filedamage", "16051"},
+      {22, true, false, "Filedamage", "16052"},
+      {22, true, true, "Filedamage", "1605"},
+      {4, true, true, "Filedamage", "4"},
+      {17, false, false, "Filedamage", "17"},
+      {-1, true, true, "Filedamage", "-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    ExtractionFailure f = MapExtractionFailure(c.result, c.written, c.present);
+    EXPECT_EQ(c.key, f.text_key);
+    EXPECT_EQ(c.code, f.code);
+  }
+}
+
+TEST(LockedFilesTest, ToolErrorOutput) {
+  const std::vector<std::string> own = {"VynCommon.dll", "VynPack.exe", "Vyn.exe"};
+  struct Case {
+    const char* output;
+    LockedFilesVerdict verdict;
+    const char* names;
+  } cases[] = {
+      {"", LockedFilesVerdict::kNoOutput, ""},
+      {"ERROR: Data Error : bin\\Vyn.exe\r\n", LockedFilesVerdict::kNoLockedFiles, ""},
+      {"ERROR: Can not delete output file : C:\\V\\bin\\help.chm\r\n"
+       "ERROR: Can not delete output file : C:\\V\\bin\\skin.dat\r\n",
+       LockedFilesVerdict::kOnlyOtherFiles, "help.chm,skin.dat"},
+      // The last line without CRLF keeps its last letter.
+      {"ERROR: Can not delete output file : C:\\V\\bin\\help.chm", LockedFilesVerdict::kOnlyOtherFiles,
+       "help.chm"},
+      {"ERROR: Can not delete output file : C:\\V\\bin\\help.chm\r\n"
+       "ERROR: Can not delete output file : C:\\V\\bin\\vyncommon.DLL\r\n",
+       LockedFilesVerdict::kOwnFileLocked, "help.chm,vyncommon.DLL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    LockedFiles files = ReadLockedFiles(c.output, own);
+    EXPECT_EQ(c.verdict, files.verdict);
+    EXPECT_EQ(c.names, JoinNames(files.names));
+  }
+}
+
+}  // namespace
+}  // namespace stages
