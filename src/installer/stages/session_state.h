@@ -1,0 +1,90 @@
+// The installer session's state: one plain value that the installation
+// stages read and change. The session controller owns it (one per session);
+// the stages get it by reference together with their services
+// (stage_services.h) and never keep a pointer to it.
+//
+// Threading: the stages run one after another on the file thread; the UI
+// thread reads a field only after a task posted by the stage that wrote it.
+// Nothing here locks.
+//
+// Text: wide fields are UTF-16; narrow fields are 8-bit (the ANSI code page
+// unless a comment says UTF-8).
+#ifndef VYN_INSTALLER_STAGES_SESSION_STATE_H_
+#define VYN_INSTALLER_STAGES_SESSION_STATE_H_
+
+#include <string>
+#include <vector>
+
+namespace stages {
+
+// Error codes that end a session (also the exit codes of a silent one).
+enum SessionErrorCode : int {
+  kNoError = 0,
+  kErrorExtraction = 101,
+  kErrorSystemTooOld = 102,
+  kErrorNoWritePermission = 103,
+  kErrorGraphics = 104,
+  kErrorProcessor = 105,
+  kErrorDiskSpace = 106,
+  kErrorSecondInstaller = 107,
+  kErrorNotReadyOrFat32 = 109,
+  kErrorRebootNeeded = 110,
+  kErrorInstallPath = 111,
+};
+
+struct SessionState {
+  // --- Screens and flow (the controller's) ---
+  int stage = 1;  // 1 before installing, 2 offer shown, 4 installing, 5 finished
+  bool not_ready = true;
+  bool quitting = false;
+  bool init_finished = false;
+  bool custom_mode = false;
+  bool offer_ready = false;
+  bool user_clicked_install = false;
+
+  // --- The last failure ---
+  // The localised text shown, the prompt key it came from ("DiskSpace", or
+  // "FREEDISK1" for the install-drive text), the short English name sent with
+  // the failure report ("Freedisksize"; empty when the failure has none) and
+  // the session error code (0 while nothing failed).
+  std::wstring error_text;
+  std::string error_text_key;
+  std::string error_key;
+  int error_code = kNoError;
+  std::wstring help_link;
+
+  // --- The earlier installation ---
+  bool previous_installation = false;  // its folder was found
+  bool previous_data_usable = false;   // same edition: its data may be kept
+  bool overlay = false;                // reports say "overlay" instead of "normal"
+  std::wstring previous_folder;        // "InstallPath" of the vendor key
+  std::wstring installed_version;      // "DisplayVersion" of the uninstall entry, e.g. "7.0.1.0"
+  bool keep_data = false;              // the user keeps the earlier Android data
+  // "system_type" of the user data folder's conf.ini, read when data is kept.
+  std::string last_default_android_version;
+  // Folders and files the user chose to keep in this session (data disks,
+  // user data). Later deletions of the same session leave these alone.
+  std::vector<std::wstring> kept_paths;
+
+  // --- Payload and installation progress ---
+  bool payload_file_present = true;  // cleared when the payload file is missing at extraction
+  bool payload_written = false;      // the payload resource was written to its file
+  bool file_init_done = false;       // payload written, work paths set
+  bool extraction_done = false;
+  bool extraction_failed = false;
+  int extraction_result = 0;         // the extraction's result code r
+  bool reboot_needed = false;        // engine exit 2/3, first start timed out, memory integrity
+
+  // --- Choices of the custom screen, read when the installation completes ---
+  bool desktop_shortcut = true;
+  bool taskbar_pin = true;
+  bool autorun = false;
+
+  // --- Telemetry and vendor configuration ---
+  std::string failure_message;        // text of the last failed check / extraction code (UTF-8)
+  std::wstring configured_language;   // "lan" of the vendor configuration
+};
+
+}  // namespace stages
+
+#endif  // VYN_INSTALLER_STAGES_SESSION_STATE_H_

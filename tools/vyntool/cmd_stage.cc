@@ -1,0 +1,241 @@
+// stage NAME [ARGS...] [-- VYNPACK-OPTIONS...]: runs one installation stage
+// the way the installer runs it: UI loop on this thread, IO and file threads,
+// the log started in the variant's log folder, install settings parsed from
+// the VynPack options after "--" with the real command-line parser, and the
+// stage itself on the file thread. Every log line the stage writes is
+// printed as it is written; then the stage's values ("name=value") and
+// "result=VALUE". Exit 0 whatever the stage did; 2 when the command itself
+// is wrong.
+//
+// Adding a stage: one line in kStages below (name, usage, function).
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/app_config.h"
+#include "app/build_settings.h"
+#include "app/command_line.h"
+#include "app/config_file.h"
+#include "app/install_settings.h"
+#include "base/at_exit.h"
+#include "base/log_assist.h"
+#include "base/message_loop.h"
+#include "base/task.h"
+#include "base/thread.h"
+#include "base/thread_registry.h"
+#include "installer/stage_log.h"
+#include "installer/stages/prompter.h"
+#include "net/api/api_common_params.h"
+#include "net/api/api_settings.h"
+#include "installer/stages/report_sender.h"
+#include "installer/stages/session_state.h"
+#include "installer/stages/stage_services.h"
+#include "installer/word_size.h"
+#include "tools/vyntool/command.h"
+#include "util/file_util.h"
+#include "util/file_version.h"
+#include "util/mac_address.h"
+#include "util/special_folder.h"
+#include "util/text_convert.h"
+
+#include <shlobj.h>
+
+namespace vyntool {
+namespace {
+
+// One stage run: the session state the stage works on, its services, and
+// what it wants printed after its log lines.
+struct StageRun {
+  stages::SessionState state;
+  stages::StageServices services;
+  std::vector<std::string> values;  // "name=value" lines, in order
+  std::string result = "0";
+
+  void Set(const std::string& name, const std::string& value) { values.push_back(name + "=" + value); }
+  void Set(const std::string& name, const std::wstring& value) { Set(name, util::WideToUtf8(value)); }
+  void Set(const std::string& name, bool value) { Set(name, std::string(value ? "1" : "0")); }
+  void Set(const std::string& name, int value) { Set(name, std::to_string(value)); }
+};
+
+// Runs on the file thread. Returns false when |args| are wrong for the stage
+// (nothing has been done then).
+using StageFn = bool (*)(StageRun& run, const Args& args);
+
+struct StageCommand {
+  const char* name;
+  const char* usage;
+  StageFn run;
+};
+
+// ---------------------------------------------------------------------------
+// The stages, one line each: name, usage, function (file thread; false when
+// the arguments are wrong).
+const StageCommand kStages[] = {
+    {"word-size", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       bool is_64bit = false;
+       bool known = run.services.machine->QueryWordSize(&is_64bit);
+       run.result = known ? (is_64bit ? "64" : "32") : "unknown";
+       return true;
+     }},
+};
+// ---------------------------------------------------------------------------
+
+const StageCommand* FindStage(const std::wstring& name) {
+  for (const StageCommand& stage : kStages) {
+    if (util::Utf8ToWide(stage.name) == name) return &stage;
+  }
+  return nullptr;
+}
+
+int StageUsage() {
+  PrintError("usage: vyntool stage NAME [ARGS...] [-- VYNPACK-OPTIONS...]");
+  for (const StageCommand& stage : kStages) {
+    PrintError(std::string("  ") + stage.name + (*stage.usage ? " " : "") + stage.usage);
+  }
+  return 2;
+}
+
+// An argument as the system's parser will read it back.
+std::wstring QuoteArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring quoted = L"\"";
+  for (wchar_t c : arg) {
+    if (c == L'"') quoted += L'\\';
+    quoted += c;
+  }
+  return quoted + L"\"";
+}
+
+// The install settings as VynPack's start-up fills them from |options|.
+app::InstallSettings& PrepareSettings(const Args& options) {
+  app::InstallSettings& settings = app::GetInstallSettings();
+  (void)app::ReadBuildSettings(settings);
+  std::wstring command_line = L"VynPack.exe";
+  for (const std::wstring& option : options) command_line += L" " + QuoteArgument(option);
+  app::ParseCommandLine(settings, command_line);
+  if (!settings.prompt_file.empty()) ::DeleteFileW(settings.prompt_file.c_str());
+  const app::IAppConfig& profile = app::GetAppConfig();
+  settings.mac_address = util::GetMacAddressText();
+  settings.installer_version =
+      util::WideToAnsi(util::GetModuleVersionText(::GetModuleHandleW(nullptr)));
+  settings.local_app_data_folder = util::SpecialFolderPath(CSIDL_LOCAL_APPDATA, true);
+  settings.install_info_file =
+      !settings.output_path.empty()
+          ? settings.output_path
+          : util::WideToAnsi(settings.local_app_data_folder + L"\\install_info.txt");
+  settings.log_folder = profile.InstallerLogFolder();
+  bool is_64bit = false;
+  if (installer::DetectWordSize(&is_64bit)) settings.is_64bit_system = is_64bit;
+  settings.default_install_folder =
+      !settings.install_path_option.empty()
+          ? settings.install_path_option
+          : util::SpecialFolderPath(CSIDL_PROGRAM_FILES, false) + L"\\" +
+                settings.product_folder_word;
+  settings.install_folder = settings.default_install_folder;
+  // Tools and tests point the API client at a stand-in through the environment.
+  wchar_t value[1024];
+  if (::GetEnvironmentVariableW(L"VYN_API_BASE_URL", value, 1024)) net::SetApiBaseUrl(util::WideToUtf8(value));
+  if (::GetEnvironmentVariableW(L"VYN_PIXEL_BASE_URL", value, 1024)) net::SetPixelBaseUrl(util::WideToUtf8(value));
+  if (::GetEnvironmentVariableW(L"VYN_API_CA_BUNDLE", value, 1024)) net::SetApiCaBundle(util::WideToUtf8(value));
+  return settings;
+}
+
+// Every line a stage logs goes to the real log and, when the log would write
+// it, to standard output.
+std::mutex g_print_lock;
+installer::StageLogSink g_real_log = nullptr;
+
+void PrintAndLog(installer::LogWhen when, const char* file, int line, const std::string& text) {
+  if (g_real_log) g_real_log(when, file, line, text);
+  if (when == installer::LogWhen::kDebugOnly && !simlog::LogAssist::DebugMode()) return;
+  std::lock_guard<std::mutex> hold(g_print_lock);
+  PrintLine(text);
+}
+
+// Lets the reports already sent arrive (at most ~10 s), then ends the UI loop.
+void FinishOnUiThread(stages::JobReportSender* sender, base::MessageLoop* ui_loop, int polls) {
+  if (!sender->Idle() && polls < 200) {
+    base::PostDelayedTaskToThread(base::THREAD_UI, base::NewClosureTask([=]() {
+                                    FinishOnUiThread(sender, ui_loop, polls + 1);
+                                  }),
+                                  50 * 1000);
+    return;
+  }
+  sender->Shutdown();
+  ui_loop->PostQuit();
+}
+
+int RunStage(const Args& all_args) {
+  Args args, options;
+  bool after_separator = false;
+  for (const std::wstring& arg : all_args) {
+    if (!after_separator && arg == L"--") {
+      after_separator = true;
+    } else {
+      (after_separator ? options : args).push_back(arg);
+    }
+  }
+  if (args.empty()) return StageUsage();
+  const StageCommand* stage = FindStage(args[0]);
+  if (!stage) return StageUsage();
+  const Args stage_args(args.begin() + 1, args.end());
+
+  base::AtExitRegistry at_exit;
+  app::InstallSettings& settings = PrepareSettings(options);
+
+  base::MessageLoop ui_loop(base::LOOP_UI);
+  ui_loop.SetThreadName("ui_thread");
+  base::SetThreadLoop(base::THREAD_UI, &ui_loop);
+  base::Thread io_thread("io_thread");
+  base::ThreadOptions io_options;
+  io_options.message_loop_type = base::LOOP_IO;
+  base::Thread file_thread("file_thread");
+  if (!io_thread.Start(io_options) || !file_thread.Start()) {
+    PrintError("cannot start the IO and file threads");
+    return 1;
+  }
+  base::SetThreadLoop(base::THREAD_IO, io_thread.message_loop());
+  base::SetThreadLoop(base::THREAD_FILE, file_thread.message_loop());
+
+  simlog::LogAssist& log = simlog::LogAssist::GetInstance();
+  simlog::LogAssist::SetDebugMode(settings.debug);
+  log.SetPrefix(app::GetAppConfig().InstallerLogName());
+  (void)util::CreateDirectoryTree(settings.log_folder.c_str());
+  log.Init(simlog::LogAssist::kDefaultLevel, util::WideToAnsi(settings.log_folder));
+  g_real_log = installer::SetStageLogSink(&PrintAndLog);
+
+  stages::JobReportSender sender;
+  stages::AnsweringPrompter prompter(true);
+  StageRun run;
+  run.services = stages::ProcessStageServices(&sender, &prompter);
+  bool arguments_ok = true;
+  base::MessageLoop* ui = &ui_loop;
+  base::PostTaskToThread(base::THREAD_FILE, base::NewClosureTask([&, ui]() {
+                           arguments_ok = stage->run(run, stage_args);
+                           base::PostTaskToThread(base::THREAD_UI, base::NewClosureTask([&, ui]() {
+                                                    FinishOnUiThread(&sender, ui, 0);
+                                                  }));
+                         }));
+  ui_loop.Run();
+  file_thread.Stop();
+  io_thread.Stop();
+  installer::SetStageLogSink(g_real_log);
+  log.StopLogThread();
+
+  if (!arguments_ok) {
+    PrintError(std::string("usage: vyntool stage ") + stage->name + " " + stage->usage);
+    return 2;
+  }
+  for (const std::string& value : run.values) PrintLine(value);
+  PrintLine("result=" + run.result);
+  return 0;
+}
+
+VYNTOOL_COMMAND("stage", "NAME [ARGS...] [-- VYNPACK-OPTIONS...]", RunStage);
+
+}  // namespace
+}  // namespace vyntool
