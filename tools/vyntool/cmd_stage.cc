@@ -41,7 +41,7 @@
 #include "installer/stages/install_hooks.h"
 #include "installer/stages/launch_stage.h"
 #include "installer/stages/payload_stage.h"
-#include "installer/stages/telemetry.h"
+#include "installer/stages/stages_i_pending.h"
 #include "installer/word_size.h"
 #include "tools/vyntool/command.h"
 #include "util/file_util.h"

@@ -17,27 +17,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ExtractionFailure MapExtractionFailure(int result, bool payload_written,
-                                       bool payload_file_present) {
-  switch (result) {
-    case 11:
-      return {"Occupy", "1601"};
-    case 1:
-      return {"Filedamage", "1602"};
-    case 2:
-      return {"Occupy", "1603"};
-    case 21:
-      return {"Filedamage", "1604"};
-    case 22:
-      if (payload_written && payload_file_present) return {"Filedamage", "1605"};
-      if (payload_written) return {"Filedamage", "16052"};
-      if (payload_file_present) return {"Filedamage", "16051"};
-      return {"Filedamage", "16053"};
-    default:
-      return {"Filedamage", std::to_string(result)};
-  }
-}
-
 LockedFiles ReadLockedFiles(std::string_view output, const std::vector<std::string>& own_names) {
   LockedFiles files;
   if (output.empty()) return files;

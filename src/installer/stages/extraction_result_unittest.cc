@@ -8,34 +8,6 @@
 namespace stages {
 namespace {
 
-TEST(ExtractionFailureTest, CodeTable) {
-  struct Case {
-    int result;
-    bool written;
-    bool present;
-    const char* key;
-    const char* code;
-  } cases[] = {
-      {11, true, true, "Occupy", "1601"},
-      {1, true, true, "Filedamage", "1602"},
-      {2, true, true, "Occupy", "1603"},
-      {21, true, true, "Filedamage", "1604"},
-      {22, false, false, "Filedamage", "16053"},
-      {22, false, true, "Filedamage", "16051"},
-      {22, true, false, "Filedamage", "16052"},
-      {22, true, true, "Filedamage", "1605"},
-      {4, true, true, "Filedamage", "4"},
-      {17, false, false, "Filedamage", "17"},
-      {-1, true, true, "Filedamage", "-1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.result);
-    ExtractionFailure f = MapExtractionFailure(c.result, c.written, c.present);
-    EXPECT_EQ(c.key, f.text_key);
-    EXPECT_EQ(c.code, f.code);
-  }
-}
-
 TEST(LockedFilesTest, ToolErrorOutput) {
   const std::vector<std::string> own = {"VynCommon.dll", "VynPack.exe", "Vyn.exe"};
   struct Case {

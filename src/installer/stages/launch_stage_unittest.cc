@@ -75,7 +75,7 @@ TEST_F(LaunchStageTest, FirstStartTimesOut) {
   settings_.silent = true;
   hooks_.first_start_poll_ms = 50;
   hooks_.first_start_max_polls = 5;
-  SetStandin(L"Vyn", L"run_ms", L"3000");
+  SetStandin(L"Vyn", L"delay_ms", L"1500");  // "-loadVm" ends at once otherwise
   FirstPlayerStart(state_, services_, hooks_);
   EXPECT_TRUE(state_.init_timed_out);
   EXPECT_TRUE(state_.reboot_needed);
@@ -84,6 +84,7 @@ TEST_F(LaunchStageTest, FirstStartTimesOut) {
   EXPECT_EQ(0.999, progress_.back());
   for (double p : progress_) EXPECT_LE(p, 0.999);
   EXPECT_NEAR(0.934, progress_[progress_.size() - 2], 1e-9);
+  ::Sleep(1700);  // the player left running ends before its folder goes
 }
 
 TEST_F(LaunchStageTest, InstancesThroughTheConsole) {

@@ -93,6 +93,8 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
       tool = settings.user_data_folder + L"\\7za.exe";
       settings.payload_tool_path = tool;
     }
+    std::wstring tool_folder = tool.substr(0, tool.find_last_of(L'\\'));
+    if (!util::IsExistingFolder(tool_folder.c_str())) (void)util::CreateDirectoryTree(tool_folder.c_str());
     if (!WriteAppResource(hooks.resource_module, L"UN7ZA", tool))
       STAGE_LOG(kAlways, "write 7za failed!");
     std::string output;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "installer/stages/extraction_result.h"
+#include "installer/stages/stages_i_pending.h"
 #include "installer/stages/install_stages_test_support.h"
 #include "util/testdata/test_support.h"
 
@@ -82,8 +82,8 @@ TEST_F(PayloadStageTest, MissingPayloadGives22AndItsFlags) {
   EXPECT_EQ(22, outcome.builtin_result);
   EXPECT_FALSE(state_.payload_file_present);
   EXPECT_TRUE(Logged("is not exist"));
-  EXPECT_EQ("16052", MapExtractionFailure(outcome.builtin_result, state_.payload_written,
-                                          state_.payload_file_present).code);
+  EXPECT_EQ("16052", ExtractionCodeText(outcome.builtin_result, state_.payload_written,
+                                        state_.payload_file_present));
   CleanWorkFiles(state_.payload_file, state_.work_folder);
 }
 
