@@ -231,7 +231,7 @@ int RunDownloadMode(const std::vector<std::wstring>& args) {
   // this process is still writing its own.
   app::IAppConfig& profile = app::GetAppConfig();
   std::wstring log_folder = profile.InstallerLogFolder();
-  (void)util::CreateDirectoryTree(log_folder.c_str());
+  (void)util::CreateDirectoryTree((log_folder + L"\\").c_str());
   simlog::LogAssist& log = simlog::LogAssist::GetInstance();
   log.SetPrefix(profile.InstallerLogName() + "Download");
   log.Init(simlog::LogAssist::kDefaultLevel, util::WideToAnsi(log_folder));
@@ -245,7 +245,7 @@ int RunDownloadMode(const std::vector<std::wstring>& args) {
   } else {
     std::wstring folder = ParentFolder(request.path);
     if (!folder.empty() && !util::IsExistingFolder(folder.c_str()) &&
-        !util::CreateDirectoryTree(folder.c_str())) {
+        !util::CreateDirectoryTree(request.path.c_str())) {
       Note("download mode: cannot create the folder " + util::WideToUtf8(folder));
       code = kDownloadFileError;
     }

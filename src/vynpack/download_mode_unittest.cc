@@ -72,7 +72,7 @@ class DownloadModeTest : public ::testing::Test {
     std::mt19937 random(7);
     body_.resize(300 * 1024);
     for (char& c : body_) c = static_cast<char>(random());
-    name_ = "dl/" + tag_ + ".bin";
+    name_ = "dl_" + tag_ + ".bin";
     ASSERT_TRUE(standin::ApiStandin::Get().WriteServedFile(name_, body_));
     target_ = temp_.Join(L"rom_update\\base7-disk_temp");
   }

@@ -25,7 +25,9 @@ LockedFiles ReadLockedFiles(std::string_view output, const std::vector<std::stri
     size_t end = output.find('\n', start);
     std::string_view line =
         output.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (line.find("Can not delete output file") != std::string_view::npos) {
+    // 7-Zip's older releases say "Can not", the current ones "Cannot".
+    if (line.find("Can not delete output file") != std::string_view::npos ||
+        line.find("Cannot delete output file") != std::string_view::npos) {
       // Only the carriage return of a CRLF line goes: a last line without
       // one keeps its last letter.
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

@@ -26,7 +26,8 @@ struct LockedFiles {
   std::vector<std::string> names;
 };
 
-// Reads |output| line by line (split at "\n"). |own_names| are the
+// Reads |output| line by line (split at "\n"); a locked file's line holds
+// "Can not delete output file" (older 7-Zip) or "Cannot delete output file". |own_names| are the
 // product's own file names; compared without regard to ASCII letter case,
 // as Windows file names are.
 LockedFiles ReadLockedFiles(std::string_view output, const std::vector<std::string>& own_names);

@@ -20,6 +20,9 @@ TEST(LockedFilesTest, ToolErrorOutput) {
       {"ERROR: Can not delete output file : C:\\V\\bin\\help.chm\r\n"
        "ERROR: Can not delete output file : C:\\V\\bin\\skin.dat\r\n",
        LockedFilesVerdict::kOnlyOtherFiles, "help.chm,skin.dat"},
+      // 7-Zip 22's wording.
+      {"ERROR: Cannot delete output file : Sharing violation. : C:\\lk\\bin\\language.ini\r\n",
+       LockedFilesVerdict::kOnlyOtherFiles, "language.ini"},
       // The last line without CRLF keeps its last letter.
       {"ERROR: Can not delete output file : C:\\V\\bin\\help.chm", LockedFilesVerdict::kOnlyOtherFiles,
        "help.chm"},

@@ -1,6 +1,8 @@
 #include "installer/stages/firewall_stage.h"
 
 #include <windows.h>
+// The firewall GUIDs are in no import library: defined here.
+#include <initguid.h>
 #include <netfw.h>
 #include <oleauto.h>
 #include <shlobj.h>

@@ -64,7 +64,7 @@ bool InstallGamePack(SessionState& state, StageServices& services, const std::ws
     if (!util::IsSafeEntryName(apk)) {
       STAGE_LOG(kAlways, "apk path refused:" + Utf8(apk));
     } else {
-      (void)util::CreateDirectoryTree(preload.c_str());
+      (void)util::CreateDirectoryTree((preload + L"\\").c_str());
       std::wstring target = preload + L"\\" + LastComponent(apk);
       if (!::CopyFileW((bin + L"\\" + apk).c_str(), target.c_str(), FALSE))
         STAGE_LOG(kAlways, "copy apk failed:" + Utf8(apk));

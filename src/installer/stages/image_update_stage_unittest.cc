@@ -52,11 +52,11 @@ class ImageUpdateTest : public testing::InstallStageTest {
     update_ = ReadTextFile(DemoPath(L"base7-disk-update"));
     ASSERT_FALSE(update_.empty());
     update_md5_ = util::Md5Digest(update_.data(), update_.size()).HexDigest();
-    ASSERT_TRUE(standin.WriteServedFile("roms/" + tag_ + "/base7-disk", update_));
+    ASSERT_TRUE(standin.WriteServedFile("rom_" + tag_, update_));
 
     std::wstring store = settings_.install_folder + L"\\bin\\BigvynVMS";
-    ASSERT_TRUE(util::CreateDirectoryTree((store + L"\\Vyn").c_str()));
-    ASSERT_TRUE(util::CreateDirectoryTree((store + L"\\Vyn_1").c_str()));
+    ASSERT_TRUE(util::CreateDirectoryTree((store + L"\\Vyn\\").c_str()));
+    ASSERT_TRUE(util::CreateDirectoryTree((store + L"\\Vyn_1\\").c_str()));
     ASSERT_TRUE(WriteTextFile(store + L"\\Vyn\\Vyn-disk2.vmdk", "user data"));
     ASSERT_TRUE(WriteTextFile(store + L"\\Vyn\\Vyn.vbox", "machine"));
     ASSERT_TRUE(WriteTextFile(settings_.user_data_folder + L"\\conf.ini", "[setting]\r\nsystem_type=7\r\n"));
@@ -88,7 +88,7 @@ class ImageUpdateTest : public testing::InstallStageTest {
   std::string Entry(const std::string& version, int64_t size, const std::string& md5,
                     const std::string& switches = "") {
     std::string url = standin::ApiStandin::Get().HttpUrl(
-        "/files/roms/" + tag_ + "/base7-disk", "tag=" + tag_ + (switches.empty() ? "" : "," + switches));
+        "/files/rom_" + tag_, "tag=" + tag_ + (switches.empty() ? "" : "," + switches));
     return "{\"version\":\"" + version + "\",\"size\":" + std::to_string(size) + ",\"md5\":\"" + md5 +
            "\",\"url\":\"" + url + "\"}";
   }

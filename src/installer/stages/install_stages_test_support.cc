@@ -49,8 +49,8 @@ InstallStageTest::InstallStageTest() {
   settings_.user_data_folder = temp_.Join(L"UserData");
   settings_.local_app_data_folder = temp_.Join(L"Local");
   settings_.payload_tool_path = settings_.user_data_folder + L"\\7za.exe";
-  (void)util::CreateDirectoryTree(settings_.user_data_folder.c_str());
-  (void)util::CreateDirectoryTree(settings_.local_app_data_folder.c_str());
+  (void)util::CreateDirectoryTree((settings_.user_data_folder + L"\\").c_str());
+  (void)util::CreateDirectoryTree((settings_.local_app_data_folder + L"\\").c_str());
 
   services_ = ProcessStageServices(&reports_, &prompter_);
   services_.settings = &settings_;

@@ -145,7 +145,7 @@ void MoveServiceFolder(SessionState&, StageServices& services) {
   if (folder.empty()) return;
   std::wstring source = settings.install_folder + L"\\bin\\" + folder;
   std::wstring target = util::SpecialFolderPath(CSIDL_APPDATA, false) + L"\\" + folder;
-  (void)util::CreateDirectoryTree(target.c_str());
+  (void)util::CreateDirectoryTree((target + L"\\").c_str());
   if (util::IsExistingFolder(source.c_str())) {
     if (!util::CopyFolderTree(source.c_str(), target.c_str(), true))
       STAGE_LOG(kAlways, "move vyn srv failed!");

@@ -73,7 +73,7 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
                                       Utf8(install).c_str()));
   if (!util::IsExistingFolder(install.c_str())) {
     STAGE_LOG(kDebugOnly, FormatLogText("Create release path：%s", Utf8(install).c_str()));
-    (void)util::CreateDirectoryTree(install.c_str());
+    (void)util::CreateDirectoryTree((install + L"\\").c_str());
     STAGE_LOG(kAlways, FormatLogText("%s is not exist and create it", Utf8(install).c_str()));
   }
   if (!FileExists(archive)) {
@@ -94,12 +94,13 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
       settings.payload_tool_path = tool;
     }
     std::wstring tool_folder = tool.substr(0, tool.find_last_of(L'\\'));
-    if (!util::IsExistingFolder(tool_folder.c_str())) (void)util::CreateDirectoryTree(tool_folder.c_str());
+    if (!util::IsExistingFolder(tool_folder.c_str())) (void)util::CreateDirectoryTree(tool.c_str());
     if (!WriteAppResource(hooks.resource_module, L"UN7ZA", tool))
       STAGE_LOG(kAlways, "write 7za failed!");
     std::string output;
     outcome.success = RunCarriedTool(tool, archive, install, &output);
     if (!outcome.success) {
+      STAGE_LOG(kDebugOnly, "7za output:" + output);
       LockedFiles locked = ReadLockedFiles(output, settings.own_process_names);
       switch (locked.verdict) {
         case LockedFilesVerdict::kNoOutput:
@@ -181,7 +182,7 @@ void ExtractDiskImage(SessionState& state, StageServices& services) {
   STAGE_LOG(kDebugOnly, FormatLogText("Start Extract file path:%s, install path%s",
                                       Utf8(archive).c_str(), Utf8(target).c_str()));
   if (!util::IsExistingFolder(target.c_str())) {
-    (void)util::CreateDirectoryTree(target.c_str());
+    (void)util::CreateDirectoryTree((target + L"\\").c_str());
     STAGE_LOG(kDebugOnly, FormatLogText("%s is not exist", Utf8(target).c_str()));
   }
   if (!FileExists(archive)) STAGE_LOG(kAlways, FormatLogText("%s is not exist", Utf8(archive).c_str()));

@@ -74,14 +74,22 @@ TEST_F(PayloadStageTest, LockedFilesOnlyOfOthersCountAsSuccess) {
 }
 
 // A payload file that is gone: 22, with the flags the failure code needs.
-TEST_F(PayloadStageTest, MissingPayloadGives22AndItsFlags) {
+// The last retry unpacks the installer's own executable, which carries the
+// payload; an executable without one fails the extraction.
+TEST_F(PayloadStageTest, MissingPayloadGives22AndTheOwnExecutableRetry) {
   PrepareFiles(state_, services_, hooks_);
   ASSERT_TRUE(::DeleteFileW(state_.payload_file.c_str()));
   ExtractionOutcome outcome = ExtractPayload(state_, services_, hooks_);
-  EXPECT_FALSE(outcome.success);
+  EXPECT_TRUE(outcome.success) << LogText();
   EXPECT_EQ(22, outcome.builtin_result);
   EXPECT_FALSE(state_.payload_file_present);
   EXPECT_TRUE(Logged("is not exist"));
+  EXPECT_EQ(ReadTextFile(DemoPath(L"demo_payload.manifest")), TreeManifest(settings_.install_folder));
+
+  hooks_.own_executable = util::testing::SiblingPath(L"vyn_test_child.exe");
+  outcome = ExtractPayload(state_, services_, hooks_);
+  EXPECT_FALSE(outcome.success);
+  EXPECT_TRUE(state_.extraction_failed);
   EXPECT_EQ("16052", ExtractionCodeText(outcome.builtin_result, state_.payload_written,
                                         state_.payload_file_present));
   CleanWorkFiles(state_.payload_file, state_.work_folder);
