@@ -27,7 +27,12 @@
 #include "base/thread.h"
 #include "base/thread_registry.h"
 #include "installer/stage_log.h"
+#include "installer/stages/image_migration.h"
+#include "installer/stages/machine_checks.h"
+#include "installer/stages/old_data.h"
+#include "installer/stages/previous_install.h"
 #include "installer/stages/prompter.h"
+#include "installer/stages/telemetry.h"
 #include "net/api/api_common_params.h"
 #include "net/api/api_settings.h"
 #include "installer/stages/report_sender.h"
@@ -41,7 +46,6 @@
 #include "installer/stages/install_hooks.h"
 #include "installer/stages/launch_stage.h"
 #include "installer/stages/payload_stage.h"
-#include "installer/stages/stages_i_pending.h"
 #include "installer/word_size.h"
 #include "tools/vyntool/command.h"
 #include "util/file_util.h"
@@ -79,6 +83,23 @@ struct StageCommand {
   StageFn run;
 };
 
+// Helpers of the stage lines.
+
+// The earlier installation as initialisation finds it; most stages work on it.
+bool Detect(StageRun& run) {
+  return stages::DetectPreviousInstallation(run.state, run.services);
+}
+
+std::string Code(bool passed, const stages::SessionState& state) {
+  return passed ? "0" : std::to_string(state.error_code);
+}
+
+bool KeepArgument(const Args& args, bool* keep) {
+  if (args.size() != 1 || (args[0] != L"keep" && args[0] != L"delete")) return false;
+  *keep = args[0] == L"keep";
+  return true;
+}
+
 // The install sequence's hooks: vyntool carries neither the payload, the game
 // pack nor 7-Zip, so they come from bin\VynPack.exe beside it.
 const stages::InstallHooks& InstallHooksFor() {
@@ -105,6 +126,171 @@ const StageCommand kStages[] = {
        bool is_64bit = false;
        bool known = run.services.machine->QueryWordSize(&is_64bit);
        run.result = known ? (is_64bit ? "64" : "32") : "unknown";
+       return true;
+     }},
+    {"checks", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       int code = 0;
+       (void)stages::DetectWordSize(run.services);
+       (void)stages::RunMachineChecks(run.state, run.services, &code);
+       run.Set("text_key", run.state.error_text_key);
+       run.Set("error_key", run.state.error_key);
+       run.result = std::to_string(code);
+       return true;
+     }},
+    {"install-drive-space", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       bool passed = stages::CheckInstallDriveSpace(run.state, run.services);
+       run.Set("text", run.state.error_text);
+       run.result = Code(passed, run.state);
+       return true;
+     }},
+    {"checkpath", "PATH", [](StageRun& run, const Args& args) {
+       if (args.size() != 1) return false;
+       const std::wstring& path = args[0];
+       bool valid = stages::IsSyntaxValidInstallPath(path, true);
+       bool acceptable = stages::IsAcceptableInstallPath(run.services, path);
+       run.Set("syntax_valid", valid);
+       run.Set("acceptable", acceptable);
+       run.Set("characters_ok", stages::CheckPathCharacters(run.state, run.services, path));
+       run.Set("filesystem", path.size() >= 2
+                                 ? run.services.machine->VolumeFileSystem(path.substr(0, 2) + L"\\")
+                                 : std::wstring());
+       bool not_fat32 = stages::CheckFileSystem(run.state, run.services, path);
+       run.Set("completed", stages::CompleteChosenFolder(
+                                path, run.services.settings->product_folder_word));
+       run.result = valid && acceptable && not_fat32 ? "1" : "0";
+       return true;
+     }},
+    {"same-edition", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       (void)Detect(run);
+       run.result = stages::IsSameEdition(run.services, run.state.previous_folder) ? "1" : "0";
+       return true;
+     }},
+    {"detect-previous", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       bool known = Detect(run);
+       run.Set("previous_folder", run.state.previous_folder);
+       run.Set("installed_version", run.state.installed_version);
+       run.Set("overlay", run.state.overlay);
+       run.Set("previous_data_usable", run.state.previous_data_usable);
+       run.Set("install_folder", run.services.settings->install_folder);
+       run.result = !known ? "64error" : run.state.previous_installation ? "1" : "0";
+       return true;
+     }},
+    {"close-programs", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       (void)Detect(run);
+       run.result = std::to_string(stages::CloseProductPrograms(run.state, run.services));
+       return true;
+     }},
+    {"uninstall-old-engine", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       run.result = stages::StartOldEngineUninstaller(run.state, run.services) ? "1" : "0";
+       return true;
+     }},
+    {"clean-all", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       (void)Detect(run);
+       run.result = stages::CleanAllInstances(run.state, run.services) ? "1" : "0";
+       return true;
+     }},
+    {"clean", "keep|delete", [](StageRun& run, const Args& args) {
+       bool keep = false;
+       if (!KeepArgument(args, &keep)) return false;
+       (void)Detect(run);
+       stages::DoSomeClean(run.state, run.services, keep);
+       return true;
+     }},
+    {"old-data", "keep|delete", [](StageRun& run, const Args& args) {
+       bool keep = false;
+       if (!KeepArgument(args, &keep)) return false;
+       (void)Detect(run);
+       if (!stages::ConfirmOldDataChoice(run.state, run.services, keep)) {
+         run.result = "declined";
+         return true;
+       }
+       stages::ApplyOldDataChoice(run.state, run.services, keep);
+       run.Set("last_default_android_version", run.state.last_default_android_version);
+       run.result = keep ? "keep" : "delete";
+       return true;
+     }},
+    {"reset-instances", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       (void)Detect(run);
+       stages::ResetInstanceSettings(run.state, run.services);
+       run.Set("old", stages::IsOldInstalledVersion(run.state.installed_version));
+       return true;
+     }},
+    {"migrate", "VERSION", [](StageRun& run, const Args& args) {
+       if (args.size() != 1) return false;
+       (void)Detect(run);
+       stages::MigrateImages(run.state, run.services, util::WideToUtf8(args[0]));
+       return true;
+     }},
+    {"remove-generation", "G", [](StageRun& run, const Args& args) {
+       if (args.size() != 1) return false;
+       (void)Detect(run);
+       stages::RemoveObsoleteGeneration(run.state, run.services, util::WideToUtf8(args[0]));
+       return true;
+     }},
+    {"reset-previews", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       run.result = std::to_string(stages::ResetPreviewFiles(run.state, run.services));
+       return true;
+     }},
+    {"clean-leftovers", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       stages::CleanDownloadLeftovers(run.state, run.services);
+       return true;
+     }},
+    {"report",
+     "checks-passed|check-failure TEXT|install-start|install-success|install-failure CODE",
+     [](StageRun& run, const Args& args) {
+       if (args.empty()) return false;
+       const std::wstring& kind = args[0];
+       const bool with_value = kind == L"check-failure" || kind == L"install-failure";
+       if (args.size() != (with_value ? 2u : 1u)) return false;
+       (void)Detect(run);
+       stages::SessionState& state = run.state;
+       std::string url;
+       if (kind == L"checks-passed") {
+         stages::ReportChecksPassed(state, run.services);
+         url = stages::ChecksPassedAddress(state);
+       } else if (kind == L"check-failure") {
+         state.failure_message = util::WideToUtf8(args[1]);
+         stages::ReportCheckFailure(state, run.services);
+         url = stages::CheckFailureAddress(state);
+       } else if (kind == L"install-start") {
+         stages::ReportInstallStart(state, run.services);
+         url = stages::InstallStartAddress(state);
+       } else if (kind == L"install-success") {
+         stages::ReportInstallSuccess(state, run.services);
+         url = stages::InstallSuccessAddress();
+       } else if (kind == L"install-failure") {
+         int r = static_cast<int>(std::wcstol(args[1].c_str(), nullptr, 10));
+         stages::ReportInstallFailure(
+             state, run.services,
+             stages::ExtractionCodeText(r, state.payload_written, state.payload_file_present));
+         url = stages::InstallFailureAddress(state);
+       } else {
+         return false;
+       }
+       run.Set("url", net::MaskAccessToken(url));
+       run.result = stages::InstallType(state);
+       return true;
+     }},
+    {"config", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       bool ok = stages::QueryApiConfig(run.state, run.services);
+       run.Set("lan", run.state.configured_language);
+       run.result = ok ? "1" : "0";
+       return true;
+     }},
+    {"pixel", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       run.result = stages::SendConversionPixel(run.state, run.services) ? "1" : "0";
        return true;
      }},
     // --- The install sequence: payload, engine, image update, launch, game pack ---
@@ -216,6 +402,7 @@ const StageCommand kStages[] = {
      }},
     {"chain", "[ARCHIVE]", [](StageRun& run, const Args& args) {
        if (args.size() > 1) return false;
+       (void)Detect(run);
        if (!args.empty()) {
          run.state.payload_file = args[0];
          run.state.file_init_done = run.state.payload_written = true;

@@ -10,7 +10,7 @@
 #include "base/log_text.h"
 #include "installer/compat_layers.h"
 #include "installer/stage_log.h"
-#include "installer/stages/stages_i_pending.h"
+#include "installer/stages/image_migration.h"
 #include "installer/stages/image_update_stage.h"
 #include "util/folder_walk.h"
 #include "util/scoped_handle.h"

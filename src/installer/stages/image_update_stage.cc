@@ -12,7 +12,7 @@
 #include "installer/companion_commands.h"
 #include "installer/tool_runner.h"
 #include "installer/stage_log.h"
-#include "installer/stages/stages_i_pending.h"
+#include "installer/stages/image_migration.h"
 #include "net/api/api_common_params.h"
 #include "net/api/api_reply.h"
 #include "net/api/api_web_client.h"

@@ -31,11 +31,7 @@ vyn_add_test(install_stages_unittests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/launch_stage_unittest.cc
   ${CMAKE_CURRENT_LIST_DIR}/image_update_stage_unittest.cc
   ${CMAKE_CURRENT_LIST_DIR}/game_pack_stage_unittest.cc
-  DEPS vyn_stages vyn_util_test_support vyn_api_standin_client
+  DEPS vyn_stages vyn_stages_test_support vyn_util_test_support vyn_api_standin_client
   FIXTURES api_standin
   RESOURCE_LOCK vyn_product_state)
 add_dependencies(install_stages_unittests standins carried_tools VynPack demo_payload vyn_test_child)
-# TEMPORARY: placeholders until the earlier-installation stages are merged.
-if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/telemetry.cc)
-  target_sources(vyn_stages PRIVATE ${CMAKE_CURRENT_LIST_DIR}/stages_i_pending.cc)
-endif()

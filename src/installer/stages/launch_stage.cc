@@ -12,7 +12,7 @@
 #include "installer/companion_commands.h"
 #include "installer/stage_log.h"
 #include "installer/stages/launch_text.h"
-#include "installer/stages/stages_i_pending.h"
+#include "installer/stages/previous_install.h"
 #include "util/file_util.h"
 #include "util/scoped_handle.h"
 #include "util/special_folder.h"

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "installer/stages/stages_i_pending.h"
+#include "installer/stages/telemetry.h"
 #include "installer/stages/install_stages_test_support.h"
 #include "util/testdata/test_support.h"
 

@@ -1,0 +1,67 @@
+// The rules that keep the installer's deletions away from what is not the
+// product's. Folder names come from the registry and from settings files, so
+// a damaged or hostile value must never make the installer empty a drive, a
+// system folder or a user's files:
+//  - a folder is only emptied when it is not a drive root, the Windows or
+//    system folder, a Program Files root, the profiles root, a user profile or
+//    any shell special folder itself, and when it holds the product's own
+//    bin\ player executable;
+//  - a folder that is a junction or symbolic link is removed as a link: its
+//    target is left alone (inside a tree the folder walkers never descend
+//    into links);
+//  - a folder the user chose to keep in this session (SessionState::kept_paths)
+//    is never deleted, nor is any folder that contains one.
+// Refusals are logged and the caller goes on with the rest of its step.
+//
+// Threading: the file thread.
+#ifndef VYN_INSTALLER_STAGES_DELETION_GUARD_H_
+#define VYN_INSTALLER_STAGES_DELETION_GUARD_H_
+
+#include <string>
+#include <vector>
+
+#include "installer/stages/session_state.h"
+
+namespace stages {
+
+// |path| made absolute, "/" turned into "\", without trailing backslashes
+// (a drive root keeps its "X:\"). Empty for an empty path.
+std::wstring NormalizeFolder(const std::wstring& path);
+// Equal ignoring case, after NormalizeFolder.
+bool SameFolder(const std::wstring& a, const std::wstring& b);
+// |path| is |folder| or lies below it (ignoring case).
+bool IsSameOrInside(const std::wstring& path, const std::wstring& folder);
+bool IsDriveRoot(const std::wstring& path);
+// A reparse point (junction, symbolic link, mount point).
+bool IsLinkFolder(const std::wstring& path);
+
+// The folders that are never emptied or deleted whole: the Windows and
+// system folders, Program Files roots, the profiles root, the user profile
+// and every shell special folder this machine reports.
+std::vector<std::wstring> ProtectedFolders();
+
+// Why |folder| may not be emptied, or the empty text when it may.
+// |player_file| is the player's file name (the folder must hold
+// bin\|player_file|).
+std::string RefuseToEmptyReason(const std::wstring& folder, const std::wstring& player_file);
+
+// Deletes everything inside |folder| (the folder stays) when
+// RefuseToEmptyReason allows it and no kept path lies inside. Returns false
+// when it refused (logged) or something could not be deleted.
+bool EmptyProductFolder(const SessionState& state, const std::wstring& folder,
+                        const std::wstring& player_file);
+
+// Deletes |folder| with its contents: a link is removed as a link; a
+// protected folder, a kept folder or one containing a kept folder is left
+// (logged). A missing folder is fine. Returns whether |folder| is gone.
+bool DeleteFolderGuarded(const SessionState& state, const std::wstring& folder);
+
+// Deletes the files of |folder| except |keep_file| (a file name) and every
+// subfolder with its contents, under the rules of DeleteFolderGuarded.
+// Refuses (logged) a protected folder.
+void EmptyFolderExceptFile(const SessionState& state, const std::wstring& folder,
+                           const std::wstring& keep_file);
+
+}  // namespace stages
+
+#endif  // VYN_INSTALLER_STAGES_DELETION_GUARD_H_

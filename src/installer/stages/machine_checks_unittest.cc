@@ -1,0 +1,232 @@
+#include "installer/stages/machine_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "app/app_config.h"
+#include "app/config_file.h"
+#include "app/install_settings.h"
+#include "installer/stages/testdata/fake_machine.h"
+#include "installer/testdata/installer_test_support.h"
+#include "util/testdata/test_support.h"
+#include "util/text_convert.h"
+
+namespace stages {
+namespace {
+
+using testing::FakeMachine;
+using testing::RecordingReportSender;
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+class MachineChecksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = installer::testing::ShippedSettings(L"D:\\Games\\Vyn");
+    settings_.local_app_data_folder = L"C:\\users\\me\\AppData\\Local";
+    settings_.language_code = "vyn_cn";
+    machine_.program_files = temp_.Join(L"Program Files");
+    ASSERT_TRUE(::CreateDirectoryW(machine_.program_files.c_str(), nullptr));
+    services_.settings = &settings_;
+    services_.profile = profile_.get();
+    services_.config_files = &config_;
+    services_.machine = &machine_;
+    services_.tools = &TheRealStageTools();
+    services_.reports = &reports_;
+    services_.prompter = &prompter_;
+  }
+
+  util::testing::ScopedTempDir temp_;
+  app::InstallSettings settings_;
+  std::unique_ptr<app::IAppConfig> profile_ = app::CreateAppConfigByName("Normal");
+  app::CConfigFile config_;
+  FakeMachine machine_;
+  RecordingReportSender reports_;
+  AnsweringPrompter prompter_;
+  StageServices services_;
+  SessionState state_;
+};
+
+TEST(FreeMiBTest, CountsWholeMiBAcrossTheHighWord) {
+  EXPECT_EQ(FreeMiB(0), 0);
+  EXPECT_EQ(FreeMiB(kMiB - 1), 0);
+  EXPECT_EQ(FreeMiB(1024 * kMiB), 1024);
+  EXPECT_EQ(FreeMiB(1024 * kMiB - 1), 1023);
+  EXPECT_EQ(FreeMiB((uint64_t{5} << 32) + 3 * kMiB), 5 * 4096 + 3);
+}
+
+// The initialisation checks at their edges: the first failure decides.
+TEST_F(MachineChecksTest, ThresholdsAtTheirEdges) {
+  struct Case {
+    const char* name;
+    int os;
+    uint64_t free_bytes;
+    int processors;
+    int code;
+    const char* text_key;
+    const char* error_key;
+  } cases[] = {
+      {"exactly 1024 MiB, 2 processors", 10, 1024 * kMiB, 2, 0, "", ""},
+      {"one byte short of 1024 MiB", 10, 1024 * kMiB - 1, 2, 106, "DiskSpace", "Freedisksize"},
+      {"1 processor with enough space", 10, 1024 * kMiB, 1, 105, "CPUtype", "CPU"},
+      {"1 processor and too little space", 10, 1023 * kMiB, 1, 106, "DiskSpace", "Freedisksize"},
+      {"system too old", -999, 1023 * kMiB, 1, 102, "System", "Operating system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_ = SessionState();
+    reports_.sent.clear();
+    machine_.os_version = c.os;
+    machine_.free_bytes = c.free_bytes;
+    machine_.processors = c.processors;
+    int code = -1;
+    EXPECT_EQ(RunMachineChecks(state_, services_, &code), c.code == 0);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(state_.error_code, c.code);
+    EXPECT_EQ(state_.error_text_key, c.text_key);
+    EXPECT_EQ(state_.error_key, c.error_key);
+    if (c.code == 0) {
+      EXPECT_TRUE(reports_.sent.empty());
+    } else {
+      // Exactly one diagnose report, on the failure job, carrying the key.
+      ASSERT_EQ(reports_.sent.size(), 1u);
+      EXPECT_EQ(reports_.sent[0].first, ReportJob::kFailure);
+      const std::string& url = reports_.sent[0].second;
+      EXPECT_NE(url.find("/diagnose?"), std::string::npos);
+      EXPECT_NE(url.find(std::string("&failMsg=") + c.error_key + "&result=1&installType=normal"),
+                std::string::npos)
+          << url;
+    }
+  }
+  // The space asked about is the local application data folder's drive.
+  EXPECT_EQ(machine_.free_asked.back(), L"C:\\");
+  // The write check cleaned up after itself.
+  EXPECT_FALSE(util::testing::Exists(machine_.program_files + L"\\Vyn_test"));
+}
+
+TEST_F(MachineChecksTest, ProgramFilesThatCannotBeWrittenFailsWith103) {
+  // A plain file where the folder would have to be created.
+  ASSERT_TRUE(util::testing::WriteTextFile(temp_.Join(L"file"), "x"));
+  machine_.program_files = temp_.Join(L"file");
+  int code = 0;
+  EXPECT_FALSE(RunMachineChecks(state_, services_, &code));
+  EXPECT_EQ(code, 103);
+  EXPECT_EQ(state_.error_key, "Authority");
+}
+
+TEST_F(MachineChecksTest, InstallDriveNeedsMoreThan2047MiB) {
+  machine_.free_bytes = 2048 * kMiB;
+  EXPECT_TRUE(CheckInstallDriveSpace(state_, services_));
+  EXPECT_EQ(machine_.free_asked.back(), L"D:\\");
+  machine_.free_bytes = 2048 * kMiB - 1;
+  EXPECT_FALSE(CheckInstallDriveSpace(state_, services_));
+  EXPECT_EQ(state_.error_code, 106);
+  EXPECT_EQ(state_.error_text, L"FREEDISK1DFREEDISK2");
+  EXPECT_EQ(state_.error_key, "");
+  EXPECT_FALSE(state_.help_link.empty());
+}
+
+TEST(InstallPathSyntaxTest, PathTable) {
+  struct Case {
+    const wchar_t* path;
+    bool valid;
+    bool valid_in_edit_field;
+  } cases[] = {
+      {L"D:\\Program Files\\Vyn", true, true},
+      {L"D:\\Vyn.", false, false},           // ends in a dot
+      {L"D:\\my.\\Vyn", false, false},       // ".\"
+      {L"D:\\.hidden\\Vyn", false, false},   // "\."
+      {L"D:\\", true, true},                 // the drive root by the second branch
+      {L"D:", false, false},
+      {L"D:\\a\\\\b", true, false},          // doubled backslash: the edit field refuses
+      {L"D:\\a|b", false, false},
+      {L"D:\\a:b", false, false},
+      {L"D:\\a/b", false, false},
+      {L"1:\\Vyn", false, false},
+      {L"\\\\server\\share\\Vyn", false, false},
+      {L"D:\\游戏\\Vyn", true, true},
+      {L"D:\\Vyn\\", true, true},            // a backslash may end it
+      {L"D:\\a?", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(util::WideToUtf8(c.path));
+    EXPECT_EQ(IsSyntaxValidInstallPath(c.path), c.valid);
+    EXPECT_EQ(IsSyntaxValidInstallPath(c.path, true), c.valid_in_edit_field);
+  }
+}
+
+TEST(CompleteChosenFolderTest, AppendsTheFolderWordOnce) {
+  EXPECT_EQ(CompleteChosenFolder(L"D:\\Games", L"Vyn"), L"D:\\Games\\Vyn");
+  EXPECT_EQ(CompleteChosenFolder(L"D:\\Games\\Vyn", L"Vyn"), L"D:\\Games\\Vyn");
+  EXPECT_EQ(CompleteChosenFolder(L"D:\\Games\\vyn", L"Vyn"), L"D:\\Games\\vyn\\Vyn");
+}
+
+TEST_F(MachineChecksTest, AcceptableFolderRules) {
+  machine_.drive_type = DRIVE_FIXED;
+  EXPECT_TRUE(IsAcceptableInstallPath(services_, L"D:\\Games\\Vyn"));
+  EXPECT_FALSE(IsAcceptableInstallPath(services_, L"D:\\100%\\Vyn"));
+  machine_.drive_type = DRIVE_REMOTE;
+  EXPECT_FALSE(IsAcceptableInstallPath(services_, L"D:\\Games\\Vyn"));
+  machine_.drive_type = DRIVE_REMOVABLE;
+  EXPECT_FALSE(IsAcceptableInstallPath(services_, L"D:\\Games\\Vyn"));
+  // A folder of a 360 installation.
+  machine_.drive_type = DRIVE_FIXED;
+  const std::wstring folder = temp_.Join(L"360");
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  EXPECT_TRUE(IsAcceptableInstallPath(services_, folder));
+  ASSERT_TRUE(::CreateDirectoryW((folder + L"\\360Safe").c_str(), nullptr));
+  EXPECT_FALSE(IsAcceptableInstallPath(services_, folder));
+}
+
+TEST_F(MachineChecksTest, CharactersTheCodePageCannotHoldAreRefused) {
+  machine_.code_page = 1252;
+  EXPECT_TRUE(CheckPathCharacters(state_, services_, L"D:\\Spiele\\Vyn"));
+  EXPECT_TRUE(prompter_.asked().empty());
+  EXPECT_FALSE(CheckPathCharacters(state_, services_, L"D:\\游戏\\Vyn"));
+  ASSERT_EQ(prompter_.asked().size(), 1u);
+  EXPECT_EQ(prompter_.asked()[0].text, L"Character");
+  machine_.code_page = 936;
+  EXPECT_TRUE(CheckPathCharacters(state_, services_, L"D:\\Ελλάδα\\Vyn"));
+}
+
+TEST_F(MachineChecksTest, Fat32EndsTheSessionWith109) {
+  machine_.file_system = L"NTFS";
+  EXPECT_TRUE(CheckFileSystem(state_, services_, L"E:\\Vyn"));
+  machine_.file_system = L"FAT32";
+  EXPECT_FALSE(CheckFileSystem(state_, services_, L"E:\\Vyn"));
+  EXPECT_EQ(state_.error_code, 109);
+  EXPECT_EQ(state_.error_text_key, "Fat");
+  EXPECT_EQ(state_.error_key, "");
+}
+
+TEST_F(MachineChecksTest, MemoryIntegrityAndDisplayDepth) {
+  EXPECT_FALSE(CheckMemoryIntegrity(state_, services_));  // no value: nothing asked
+  EXPECT_TRUE(prompter_.asked().empty());
+  machine_.memory_integrity_present = true;
+  machine_.memory_integrity = 1;
+  EXPECT_TRUE(CheckMemoryIntegrity(state_, services_));
+  ASSERT_EQ(prompter_.asked().size(), 1u);
+  EXPECT_EQ(prompter_.asked()[0].mode, PromptMode::kRestart);
+  EXPECT_EQ(prompter_.asked()[0].text, L"VBS");
+  EXPECT_EQ(machine_.memory_integrity, 0u);
+
+  machine_.bits_per_pixel = 32;
+  EnsureTrueColor(services_);
+  EXPECT_TRUE(machine_.depth_changes.empty());
+  machine_.bits_per_pixel = 16;
+  EnsureTrueColor(services_);
+  EXPECT_EQ(machine_.depth_changes, std::vector<int>{32});
+}
+
+TEST_F(MachineChecksTest, WordSizeFromTheSeam) {
+  machine_.is_64bit = false;
+  settings_.is_64bit_system = true;
+  EXPECT_TRUE(DetectWordSize(services_));
+  EXPECT_FALSE(settings_.is_64bit_system);
+  machine_.word_size_known = false;
+  EXPECT_FALSE(DetectWordSize(services_));
+}
+
+}  // namespace
+}  // namespace stages
