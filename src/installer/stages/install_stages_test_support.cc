@@ -41,6 +41,9 @@ InstallStageTest::InstallStageTest() {
   settings_.vm_handle_executable = L"VynVMHandle.exe";
   settings_.uninstaller_executable = L"Vyn_unload.exe";
   settings_.product_folder_word = L"Vyn";
+  // As the build settings add them ("vyn_exe", "vyn_multideck", "vyn_uninstall").
+  for (const char* own : {"Vyn.exe", "MultiDeckManager.exe", "Vyn_unload.exe"})
+    settings_.own_process_names.push_back(own);
   settings_.image_version = "7";
   settings_.multi_instance_shortcut_name = L"模拟器助手.lnk";
   settings_.start_menu_folder = L"\\Vyn模拟器";
