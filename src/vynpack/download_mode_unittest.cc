@@ -81,13 +81,16 @@ class DownloadModeTest : public ::testing::Test {
     return standin::ApiStandin::Get().HttpUrl("/files/" + name_, "tag=" + tag_ + (switches.empty() ? "" : "," + switches));
   }
 
-  // Runs the downloader; its exit code (-1 when it did not end in 60 s).
+  // Runs the downloader as the image update does (hidden, polled, no
+  // pipes); its exit code (-1 when it did not end in 60 s).
   int Run(const std::string& url, uint64_t size) const {
     std::wstring command = L"\"" + downloader_ + L"\" -url:\"" + util::Utf8ToWide(url) + L"\" -size:" +
                            std::to_wstring(size) + L" -silence -downloadpath:\"" + target_ + L"\"";
+    return RunCommand(command);
+  }
+  static int RunCommand(const std::wstring& command) {
     uint32_t code = 0;
-    std::string out, errors;
-    if (!util::RunHiddenCaptured(command, 60000, &code, &out, &errors)) return -1;
+    if (!util::RunHiddenPolled(command, 100, &code, 600, 0)) return -1;
     return static_cast<int>(code);
   }
 
@@ -136,10 +139,7 @@ TEST_F(DownloadModeTest, ShortFileOrFailureIsNotSuccess) {
   EXPECT_NE(0, Run(Url("status=404"), body_.size()));
   // Bad arguments never start an installer.
   std::wstring command = L"\"" + downloader_ + L"\" -url:\"http://127.0.0.1:1/x\" -size:abc -silence";
-  uint32_t code = 0;
-  std::string out, errors;
-  ASSERT_TRUE(util::RunHiddenCaptured(command, 30000, &code, &out, &errors));
-  EXPECT_EQ(static_cast<uint32_t>(kDownloadBadArguments), code);
+  EXPECT_EQ(kDownloadBadArguments, RunCommand(command));
 }
 
 }  // namespace
