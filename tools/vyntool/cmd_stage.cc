@@ -38,6 +38,14 @@
 #include "installer/stages/report_sender.h"
 #include "installer/stages/session_state.h"
 #include "installer/stages/stage_services.h"
+#include "installer/stages/engine_stage.h"
+#include "installer/stages/firewall_stage.h"
+#include "installer/stages/game_pack_stage.h"
+#include "installer/stages/image_update_stage.h"
+#include "installer/stages/install_chain.h"
+#include "installer/stages/install_hooks.h"
+#include "installer/stages/launch_stage.h"
+#include "installer/stages/payload_stage.h"
 #include "installer/word_size.h"
 #include "tools/vyntool/command.h"
 #include "util/file_util.h"
@@ -90,6 +98,23 @@ bool KeepArgument(const Args& args, bool* keep) {
   if (args.size() != 1 || (args[0] != L"keep" && args[0] != L"delete")) return false;
   *keep = args[0] == L"keep";
   return true;
+}
+
+// The install sequence's hooks: vyntool carries neither the payload, the game
+// pack nor 7-Zip, so they come from bin\VynPack.exe beside it.
+const stages::InstallHooks& InstallHooksFor() {
+  static const stages::InstallHooks hooks = [] {
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+    std::wstring self(path, length);
+    std::wstring vynpack = self.substr(0, self.find_last_of(L'\\') + 1) + L"VynPack.exe";
+    static stages::ResourceModule module(vynpack);
+    stages::InstallHooks made;
+    made.resource_module = module.get();
+    made.own_executable = vynpack;
+    return made;
+  }();
+  return hooks;
 }
 
 // ---------------------------------------------------------------------------
@@ -266,6 +291,130 @@ const StageCommand kStages[] = {
     {"pixel", "", [](StageRun& run, const Args& args) {
        if (!args.empty()) return false;
        run.result = stages::SendConversionPixel(run.state, run.services) ? "1" : "0";
+       return true;
+     }},
+    // --- The install sequence: payload, engine, image update, launch, game pack ---
+    {"prepare-files", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       stages::PrepareFiles(run.state, run.services, InstallHooksFor());
+       run.Set("payload_file", run.state.payload_file);
+       run.Set("game_pack_file", run.state.game_pack_file);
+       run.result = run.state.payload_written ? "1" : "0";
+       return true;
+     }},
+    {"extract-payload", "[ARCHIVE]", [](StageRun& run, const Args& args) {
+       if (args.size() > 1) return false;
+       stages::ExtractionOutcome outcome;
+       if (args.empty()) {
+         stages::PrepareFiles(run.state, run.services, InstallHooksFor());
+         outcome = stages::ExtractPayload(run.state, run.services, InstallHooksFor());
+       } else {
+         run.state.file_init_done = run.state.payload_written = true;
+         outcome = stages::ExtractArchiveAsPayload(run.state, run.services, args[0], InstallHooksFor());
+       }
+       run.Set("r", outcome.builtin_result);
+       if (!outcome.success)
+         run.Set("code", stages::ExtractionCodeText(outcome.builtin_result, run.state.payload_written,
+                                                    run.state.payload_file_present));
+       run.result = outcome.success ? "1" : "0";
+       return true;
+     }},
+    {"extract-disk-image", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       stages::ExtractDiskImage(run.state, run.services);
+       return true;
+     }},
+    {"install-engine", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       stages::EngineOutcome outcome = stages::InstallVmEngine(run.state, run.services, InstallHooksFor());
+       run.Set("started", outcome.started);
+       run.Set("reboot_needed", run.state.reboot_needed);
+       run.result = std::to_string(outcome.exit_code);
+       return true;
+     }},
+    {"check-image-update", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       stages::CheckImageUpdate(run.state, run.services);
+       return true;
+     }},
+    {"read-image-version", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       stages::ReadInstalledImageVersion(run.state, run.services);
+       run.result = run.services.settings->image_version;
+       return true;
+     }},
+    {"first-start", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       stages::FirstPlayerStart(run.state, run.services, InstallHooksFor());
+       run.Set("init_timed_out", run.state.init_timed_out);
+       run.Set("start_command", run.state.start_command);
+       run.result = run.state.reboot_needed ? "1" : "0";
+       return true;
+     }},
+    {"add-instance", "TYPE", [](StageRun& run, const Args& args) {
+       if (args.size() != 1) return false;
+       run.result = stages::AddEmulatorInstance(run.state, run.services, util::WideToAnsi(args[0]), true);
+       return true;
+     }},
+    {"find-instance", "TYPE", [](StageRun& run, const Args& args) {
+       if (args.size() != 1) return false;
+       run.result = stages::FindInstanceBySystemType(run.state, run.services, util::WideToAnsi(args[0]));
+       return true;
+     }},
+    {"start-package", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       stages::PrepareStartPackage(run.state, run.services);
+       run.result = util::WideToUtf8(run.state.start_command);
+       return true;
+     }},
+    {"game-pack", "[ZIP]", [](StageRun& run, const Args& args) {
+       if (args.size() > 1) return false;
+       std::wstring zip = args.empty() ? std::wstring() : args[0];
+       if (zip.empty()) {
+         run.services.settings->game_pack = true;
+         stages::PrepareFiles(run.state, run.services, InstallHooksFor());
+       }
+       bool done = stages::InstallGamePack(run.state, run.services, zip);
+       run.Set("start_parameters", run.state.start_parameters);
+       run.result = done ? "1" : "0";
+       return true;
+     }},
+    {"firewall", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       stages::FirewallOutcome outcome = stages::AddFirewallRules(run.state, run.services);
+       run.Set("vyn", outcome.player);
+       run.Set("vm", outcome.vm_handle);
+       return true;
+     }},
+    {"move-service", "", [](StageRun& run, const Args& args) {
+       if (!args.empty()) return false;
+       stages::MoveServiceFolder(run.state, run.services);
+       return true;
+     }},
+    {"name-params", "FILENAME", [](StageRun& run, const Args& args) {
+       if (args.size() != 1) return false;
+       stages::InstallHooks hooks = InstallHooksFor();
+       hooks.own_executable = args[0];
+       stages::ReadInstallerNameParameters(run.state, run.services, hooks);
+       run.Set("named", run.state.named_installer);
+       run.result = util::WideToUtf8(run.state.start_parameters);
+       return true;
+     }},
+    {"chain", "[ARCHIVE]", [](StageRun& run, const Args& args) {
+       if (args.size() > 1) return false;
+       (void)Detect(run);
+       if (!args.empty()) {
+         run.state.payload_file = args[0];
+         run.state.file_init_done = run.state.payload_written = true;
+       }
+       stages::ChainOutcome outcome = stages::RunInstallChain(run.state, run.services, InstallHooksFor());
+       for (const auto& [name, ms] : outcome.timings) {
+         char value[32];
+         std::snprintf(value, sizeof(value), "%.1f", ms);
+         run.Set("time." + name, std::string(value));
+       }
+       if (!outcome.failure_code.empty()) run.Set("failure_code", outcome.failure_code);
+       run.result = std::to_string(outcome.exit_code);
        return true;
      }},
 };

@@ -83,6 +83,18 @@ struct SessionState {
   // --- Telemetry and vendor configuration ---
   std::string failure_message;        // text of the last failed check / extraction code (UTF-8)
   std::wstring configured_language;   // "lan" of the vendor configuration
+
+  // --- Work files, first start and start parameters (install sequence) ---
+  std::wstring work_folder;                 // LOCALAPPDATA\<WorkFolderName>\ (trailing backslash)
+  std::wstring payload_file;                // work folder + "VynInsPack" + seconds since 1970
+  std::wstring game_pack_file;              // work folder + "rcpack" + the same plus one
+  std::wstring multi_instance_data_folder;  // LOCALAPPDATA\<MultiDeckDataFolderName>
+  std::wstring engine_runtime_folder;       // Program Files + VmRuntimeSubfolder
+  bool named_installer = false;             // the installer's file name carries parameters
+  std::wstring start_parameters;            // the player's start parameters (file name, game pack)
+  std::wstring start_command;               // "-startcmd:", replaced by a start package's command
+  bool init_timed_out = false;              // the first start ran past its limit
+  bool game_pack_done = false;
 };
 
 }  // namespace stages

@@ -1,0 +1,26 @@
+#include "installer/companion_commands.h"
+
+#include "gtest/gtest.h"
+
+namespace installer {
+namespace {
+
+TEST(CompanionCommandsTest, CommandLines) {
+  const std::wstring bin = BinPath(L"C:\\Program Files\\Vyn", L"Vyn.exe");
+  EXPECT_EQ(L"C:\\Program Files\\Vyn\\bin\\Vyn.exe", bin);
+  EXPECT_EQ(L"\"C:\\Program Files\\Vyn\\bin\\Vyn.exe\" -loadVm", FirstStartCommand(bin, false));
+  EXPECT_EQ(L"\"C:\\Program Files\\Vyn\\bin\\Vyn.exe\" -loadAllSaveData", FirstStartCommand(bin, true));
+  EXPECT_EQ(L"\"C:\\Program Files\\Vyn\\bin\\Vyn.exe\" -getRomVer", RomVersionCommand(bin));
+  EXPECT_EQ(L"\"C:\\V\\bin\\VynConsole.exe\" add -systemtype:7",
+            ConsoleAddCommand(L"C:\\V\\bin\\VynConsole.exe", L"7"));
+  EXPECT_EQ(L"\"C:\\V\\bin\\VynConsole.exe\" plus", ConsolePlusCommand(L"C:\\V\\bin\\VynConsole.exe"));
+  EXPECT_EQ(L"\"C:\\V\\bin\\VynPack.exe\" -url:\"http://h/f?a=1\" -size:4294967295 -silence "
+            L"-downloadpath:\"C:\\U\\rom_update\\base7-disk_temp\"",
+            DownloaderCommand(L"C:\\V\\bin\\VynPack.exe", L"http://h/f?a=1", 4294967295u,
+                              L"C:\\U\\rom_update\\base7-disk_temp"));
+  EXPECT_EQ(L"\"C:\\V\\bin\\vtquit64.exe\" -c q -p 4242", QuitToolCommand(L"C:\\V\\bin\\vtquit64.exe", 4242));
+  EXPECT_EQ(L"\"C:\\PF\\RT\\VynVMHandle.exe\"", ElevatedRunnerParameters(L"C:\\PF\\RT\\VynVMHandle.exe"));
+}
+
+}  // namespace
+}  // namespace installer

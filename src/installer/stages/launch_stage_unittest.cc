@@ -1,0 +1,140 @@
+#include "installer/stages/launch_stage.h"
+
+#include <windows.h>
+
+#include "installer/stages/engine_stage.h"
+#include "installer/stages/image_update_stage.h"
+#include "installer/stages/install_stages_test_support.h"
+#include "util/testdata/test_support.h"
+
+namespace stages {
+namespace {
+
+using util::testing::Exists;
+using util::testing::ReadTextFile;
+
+class LaunchStageTest : public testing::InstallStageTest {
+ protected:
+  void SetUp() override {
+    InstallDemoTree();
+    record_ = temp_.Join(L"record.txt");
+  }
+  std::wstring record_;
+};
+
+TEST_F(LaunchStageTest, EngineExitCodes) {
+  hooks_.engine_step_ms = 50;
+  struct Case {
+    const wchar_t* exit_code;
+    bool reboot;
+  } cases[] = {{L"0", false}, {L"2", true}, {L"3", true}, {L"1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exit_code);
+    state_.reboot_needed = false;
+    progress_.clear();
+    SetStandin(L"VYNVM", L"exit_code", c.exit_code);
+    SetStandin(L"VYNVM", L"run_ms", L"300");
+    EngineOutcome outcome = RunEngineInstaller(state_, services_, hooks_);
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(static_cast<uint32_t>(_wtoi(c.exit_code)), outcome.exit_code);
+    EXPECT_EQ(c.reboot, state_.reboot_needed);
+    EXPECT_TRUE(Logged("vbox install  return:" + std::to_string(_wtoi(c.exit_code))));
+    // 0.82 + 0.001 per step while it runs, then 0.93.
+    ASSERT_GE(progress_.size(), 2u);
+    EXPECT_NEAR(0.821, progress_.front(), 1e-9);
+    EXPECT_EQ(0.93, progress_.back());
+    for (size_t i = 1; i + 1 < progress_.size(); ++i) EXPECT_NEAR(0.001, progress_[i] - progress_[i - 1], 1e-9);
+  }
+}
+
+TEST_F(LaunchStageTest, MissingEngineInstallerIsLoggedOnly) {
+  ASSERT_TRUE(::DeleteFileW((settings_.install_folder + L"\\vynvm\\VYNVM.exe").c_str()));
+  EngineOutcome outcome = RunEngineInstaller(state_, services_, hooks_);
+  EXPECT_FALSE(outcome.started);
+  EXPECT_FALSE(state_.reboot_needed);
+  EXPECT_TRUE(Logged("install vbox failed"));
+  EXPECT_TRUE(progress_.empty());
+}
+
+TEST_F(LaunchStageTest, FirstStartArgumentsAndEnd) {
+  settings_.silent = true;  // no service folder move here
+  SetStandin(L"Vyn", L"record", record_);
+  FirstPlayerStart(state_, services_, hooks_);
+  state_.keep_data = true;
+  FirstPlayerStart(state_, services_, hooks_);
+  std::string recorded = ReadTextFile(record_);
+  EXPECT_NE(std::string::npos, recorded.find("-loadVm"));
+  EXPECT_NE(std::string::npos, recorded.find("-loadAllSaveData"));
+  EXPECT_FALSE(state_.init_timed_out);
+  ASSERT_FALSE(progress_.empty());
+  EXPECT_EQ(0.999, progress_.back());
+}
+
+// The player runs past the limit (shortened to 5 polls of 50 ms).
+TEST_F(LaunchStageTest, FirstStartTimesOut) {
+  settings_.silent = true;
+  hooks_.first_start_poll_ms = 50;
+  hooks_.first_start_max_polls = 5;
+  SetStandin(L"Vyn", L"delay_ms", L"1500");  // "-loadVm" ends at once otherwise
+  FirstPlayerStart(state_, services_, hooks_);
+  EXPECT_TRUE(state_.init_timed_out);
+  EXPECT_TRUE(state_.reboot_needed);
+  EXPECT_TRUE(Logged("wait for InitDevice time out!"));
+  ASSERT_FALSE(progress_.empty());
+  EXPECT_EQ(0.999, progress_.back());
+  for (double p : progress_) EXPECT_LE(p, 0.999);
+  EXPECT_NEAR(0.934, progress_[progress_.size() - 2], 1e-9);
+  ::Sleep(1700);  // the player left running ends before its folder goes
+}
+
+TEST_F(LaunchStageTest, InstancesThroughTheConsole) {
+  std::string first = AddEmulatorInstance(state_, services_, "7", true);
+  EXPECT_EQ("Vyn", first);
+  std::string second = AddEmulatorInstance(state_, services_, "9", true);
+  EXPECT_EQ("Vyn_1", second);
+  EXPECT_TRUE(Logged("get vm name::Vyn_1"));
+  EXPECT_EQ("Vyn_1", FindInstanceBySystemType(state_, services_, "9"));
+  EXPECT_EQ("", FindInstanceBySystemType(state_, services_, "5"));
+  EXPECT_EQ("", AddEmulatorInstance(state_, services_, "7", false));
+
+  // Console output cases: a last line without CRLF keeps its letters; a
+  // failing console is logged; an empty output names nothing.
+  SetStandin(L"VynConsole", L"output", L"noise\\r\\nadd emulator successful:Vyn_9");
+  EXPECT_EQ("Vyn_9", AddEmulatorInstance(state_, services_, "7", true));
+  SetStandin(L"VynConsole", L"output", L"");
+  SetStandin(L"VynConsole", L"exit_code", L"3");
+  EXPECT_EQ("", AddEmulatorInstance(state_, services_, "7", true));
+  EXPECT_TRUE(Logged("add emulator failed!"));
+}
+
+TEST_F(LaunchStageTest, StartPackageUsesAnExistingInstanceOrAddsOne) {
+  settings_.start_package = L"com.example.game";
+  SetStandin(L"VynConsole", L"record", record_);
+  PrepareStartPackage(state_, services_);  // none yet: the console adds "Vyn"
+  EXPECT_NE(std::wstring::npos, state_.start_command.find(L" -clone:Vyn -closeGuideHelper"));
+  EXPECT_NE(std::wstring::npos, state_.start_command.find(L"\\\"packageName\\\":\\\"com.example.game\\\""));
+  std::string before = ReadTextFile(record_);
+  state_.start_command = L"-startcmd-value";
+  PrepareStartPackage(state_, services_);  // "Vyn" has system_type 7 now
+  EXPECT_EQ(before, ReadTextFile(record_));  // no second "add"
+  EXPECT_NE(std::wstring::npos, state_.start_command.find(L" -clone:Vyn -closeGuideHelper"));
+}
+
+TEST_F(LaunchStageTest, NameParametersFromTheOwnFileName) {
+  hooks_.own_executable = L"C:\\Downloads\\VynPack_com.example.game.exe";
+  ReadInstallerNameParameters(state_, services_, hooks_);
+  EXPECT_TRUE(state_.named_installer);
+  EXPECT_EQ(L"-installerName:\"VynPack_com.example.game.exe\" -gameSource: -packageName:\"com.example.game\"",
+            state_.start_parameters);
+  EXPECT_TRUE(Logged("ver_computer Install Param："));
+}
+
+TEST_F(LaunchStageTest, InstalledImageVersionFromThePlayer) {
+  settings_.image_version.clear();
+  SetStandin(L"Vyn", L"rom_ver", L"5");
+  ReadInstalledImageVersion(state_, services_);
+  EXPECT_EQ("5", settings_.image_version);
+}
+
+}  // namespace
+}  // namespace stages

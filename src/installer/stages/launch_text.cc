@@ -1,0 +1,117 @@
+#include "installer/stages/launch_text.h"
+
+#include <cwchar>
+
+namespace stages {
+
+InstallerNameParameters ReadInstallerNameParameters(std::wstring_view name) {
+  InstallerNameParameters result;
+  size_t first = name.find(L'_');
+  if (first == std::wstring_view::npos) return result;
+  size_t last = name.rfind(L'_');
+  size_t dot = name.rfind(L'.');
+  result.named = true;
+  if (first == last) {
+    // Without a "." after it, the package runs to the end of the name.
+    size_t end = (dot == std::wstring_view::npos || dot < first) ? name.size() : dot;
+    result.package_name = std::wstring(name.substr(first + 1, end - first - 1));
+  } else {
+    result.game_source = std::wstring(name.substr(0, first));
+    std::wstring_view middle = name.substr(first + 1, last - first - 1);
+    if (middle.find_first_not_of(L"0123456789") != std::wstring_view::npos) result.named = false;
+  }
+  if (result.named && !name.empty()) {
+    result.start_parameters = L"-installerName:\"" + std::wstring(name) + L"\" -gameSource:" +
+                              result.game_source + L" -packageName:\"" + result.package_name +
+                              L"\"";
+  }
+  if (!result.named) result = InstallerNameParameters();
+  return result;
+}
+
+std::string ParseAddedInstanceName(std::string_view output) {
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    std::string_view line =
+        output.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (line.find("add emulator successful") != std::string_view::npos) {
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      size_t colon = line.rfind(':');
+      return colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 1));
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return std::string();
+}
+
+std::wstring JsonEscape(std::wstring_view text) {
+  std::wstring out;
+  for (wchar_t c : text) {
+    switch (c) {
+      case L'"':
+        out += L"\\\"";
+        break;
+      case L'\\':
+        out += L"\\\\";
+        break;
+      case L'\n':
+        out += L"\\n";
+        break;
+      case L'\r':
+        out += L"\\r";
+        break;
+      case L'\t':
+        out += L"\\t";
+        break;
+      default:
+        // A blank would split the command-line argument: \u0020 keeps the
+        // JSON free of blanks and means the same.
+        if (c < 0x20 || c == L' ') {
+          wchar_t buffer[8];
+          std::swprintf(buffer, 8, L"\\u%04x", static_cast<unsigned>(c));
+          out += buffer;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Command-line quoting of the JSON: a quotation mark becomes \" and the
+// backslashes right before it are doubled, so the program reading its
+// arguments gets the JSON back unchanged.
+std::wstring QuoteForCommandLine(std::wstring_view text) {
+  std::wstring out;
+  size_t backslashes = 0;
+  for (wchar_t c : text) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') {
+      out.append(backslashes * 2 + 1, L'\\');
+    } else {
+      out.append(backslashes, L'\\');
+    }
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes, L'\\');
+  return out;
+}
+
+}  // namespace
+
+std::wstring StartPackageCommand(std::wstring_view package_name, std::wstring_view instance_name) {
+  std::wstring json = L"{\"from\":\"MultiDeckManager\",\"isAutoStartup\":true,\"packageName\":\"" +
+                      JsonEscape(package_name) + L"\"}";
+  return L"-preloadInfo:'" + QuoteForCommandLine(json) + L"' -clone:" + std::wstring(instance_name) +
+         L" -closeGuideHelper";
+}
+
+}  // namespace stages

@@ -1,0 +1,58 @@
+// VynPack.exe's download mode: the installed product's own bin\VynPack.exe
+// is the downloader of the Android image update,
+//   VynPack.exe -url:"ADDRESS" -size:N -silence -downloadpath:"FILE"
+// It fetches ADDRESS into FILE with the resumable (ranged) download job, so
+// a partial FILE left by an earlier run is continued, shows no window, and
+// ends with exit code 0 only when FILE then holds exactly N bytes.
+//
+// The installer that starts it is still running, so the process entry
+// decides the mode from the command line before anything else (before the
+// single-instance check): a download never counts as a second installer.
+//
+// Threading: RunDownloadMode runs on the process's first thread, which it
+// makes the UI thread; it starts and stops its own IO thread and log.
+#ifndef VYN_VYNPACK_DOWNLOAD_MODE_H_
+#define VYN_VYNPACK_DOWNLOAD_MODE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vynpack {
+
+// Exit codes of the download mode.
+enum DownloadExit : int {
+  kDownloadOk = 0,
+  kDownloadBadArguments = 2,   // missing or malformed -url:, -size:, -downloadpath:
+  kDownloadFileError = 3,      // the target folder or file cannot be made
+  kDownloadFailed = 4,         // the transfer failed (server, network, cut short)
+  kDownloadWrongSize = 5,      // the transfer ended but FILE does not hold N bytes
+};
+
+struct DownloadRequest {
+  std::string url;     // UTF-8
+  uint64_t size = 0;   // N, bytes
+  std::wstring path;   // FILE
+  bool silence = false;
+};
+
+// True when the arguments (argv without the program) ask for the download
+// mode: any of "-url:", "-size:" or "-downloadpath:" is present. Such a
+// process never becomes an installer, even when the rest is malformed.
+bool IsDownloadCommandLine(const std::vector<std::wstring>& args);
+
+// Reads the request. False (with |error| saying why) when the address or
+// the file is missing or empty, or N is not a decimal number from 1 to
+// 4 GiB - 1 (the transfer's offsets are 32-bit).
+bool ParseDownloadRequest(const std::vector<std::wstring>& args, DownloadRequest* request,
+                          std::string* error);
+
+// The arguments of GetCommandLineW(), without the program.
+std::vector<std::wstring> ProcessArguments();
+
+// Runs the download mode for |args|; returns the process exit code.
+int RunDownloadMode(const std::vector<std::wstring>& args);
+
+}  // namespace vynpack
+
+#endif  // VYN_VYNPACK_DOWNLOAD_MODE_H_
