@@ -9,6 +9,7 @@
 #include "app/language.h"
 #include "gtest/gtest.h"
 #include "util/testdata/test_support.h"
+#include "util/text_convert.h"
 
 namespace app {
 namespace {
@@ -108,6 +109,37 @@ TEST(PromptLoaderTest, FileWithMissingKeysLongValuesAndOtherCase) {
   // No per-key fallback: what the file lacks is empty.
   EXPECT_EQ(texts[kPromptRepair], L"");
   EXPECT_EQ(texts[kPromptVbsUrl], L"");
+}
+
+// The pure reader stands in for the system's profile reader: on ASCII text
+// both must give the same values.
+TEST(PromptLoaderTest, PureReaderAgreesWithTheSystemProfileReader) {
+  ScopedTempDir dir;
+  const std::wstring file = dir.Join(L"profile.ini");
+  const std::string ini =
+      "; comment\r\n"
+      "[other]\r\n"
+      "Repair=\"wrong section\"\r\n"
+      "[info]\r\n"
+      "FreeDisk1=\"Not enough space in \"\r\n"
+      "  installing =   \"  spaced inside  \"  \r\n"
+      "Plain=bare value \r\n"
+      "Odd=\"only one mark\r\n"
+      "Empty=\r\n"
+      "Repair=\"first\"\r\n"
+      "REPAIR=\"second\"\r\n"
+      "Long=\"" + std::string(1500, 'y') + "\"\r\n";
+  ASSERT_TRUE(WriteTextFile(file, ini));
+  const std::string ansi_file = util::WideToAnsi(file);
+  const char* reads[][2] = {{"INFO", "FREEDISK1"}, {"INFO", "Installing"}, {"INFO", "plain"},
+                            {"INFO", "odd"},       {"INFO", "empty"},      {"INFO", "Repair"},
+                            {"other", "repair"},   {"INFO", "missing"},    {"nosuch", "Repair"},
+                            {"INFO", "long"}};
+  for (const auto& read : reads) {
+    char buffer[1024] = {};
+    ::GetPrivateProfileStringA(read[0], read[1], "", buffer, sizeof(buffer), ansi_file.c_str());
+    EXPECT_EQ(ReadIniValue(ini, read[0], read[1]), buffer) << read[0] << "/" << read[1];
+  }
 }
 
 TEST(PromptLoaderTest, ProcessWideLoadUsesTheInstallSettingsAndForgetsTheFile) {
