@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include "util/file_util.h"
+#include "util/folder_walk.h"
+#include "util/text_convert.h"
 #include "util/testdata/test_support.h"
 
 namespace util {
@@ -14,8 +16,9 @@ TEST(ErrorNoteTest, AppendsWithoutLineBreaksAndSkipsMissingFolder) {
   const std::wstring note = ErrorNotePath();
   ASSERT_NE(note.find(L"\\Vyn\\BigVynInstallPack\\err.txt"), std::wstring::npos);
   const std::wstring folder = note.substr(0, note.find_last_of(L'\\'));
-  ::DeleteFileW(note.c_str());
-  ::RemoveDirectoryW(folder.c_str());
+  // The folder is the installer's log folder: earlier tests may have left
+  // their log files in it.
+  static_cast<void>(DeleteFolderTree(WideToAnsi(folder).c_str(), true));
   AppendErrorNote(L"C:\\x\\a.dll");  // no folder: skipped, nothing created
   EXPECT_FALSE(testing::Exists(folder));
 
