@@ -88,7 +88,10 @@ ChainOutcome RunInstallChain(SessionState& state, StageServices& services, const
     if (state.previous_installation) (void)ResetPreviewFiles(state, services);
     if (settings.game_pack) (void)InstallGamePack(state, services);
     (void)SendConversionPixel(state, services);
-    installer::RegisterProduct(installer::MakeProductRegistration(settings, *services.profile));
+    // The chain runs on the file thread, where measuring the tree costs no
+    // window its responsiveness.
+    installer::RegisterProduct(installer::MakeProductRegistration(
+        settings, *services.profile, installer::FolderSizeKib(settings.install_folder)));
     STAGE_LOG(kDebugOnly, "Create shortcuts end");
     if (util::GetWindowsVersionCode() >= 9) {
       STAGE_LOG(kAlways, installer::SecureInstallFolder(settings.install_folder)
