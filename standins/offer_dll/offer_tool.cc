@@ -7,6 +7,8 @@
 //                         call except 5 and 6 (accept, decline), which answer
 //                         0 ("taken")
 //   VYN_OFFER_THROW_<N>   when set to 1, call N throws a C++ exception
+//   VYN_OFFER_FAULT_<N>   when set to 1, call N raises an access violation
+//                         (a Windows exception, as a crashing tool would)
 //   VYN_OFFER_RECORD      file (wide path) to which every call appends one
 //                         UTF-8 line "N TEXT"
 // Calls 3 (the window) and 4 (show) do nothing with the window: the real
@@ -48,6 +50,8 @@ extern "C" __declspec(dllexport) int __stdcall InvokeW(int call, const wchar_t* 
   Record(call, json);
   const std::wstring n = std::to_wstring(call);
   if (Env(L"VYN_OFFER_THROW_" + n) == L"1") throw std::runtime_error("offer tool failure");
+  if (Env(L"VYN_OFFER_FAULT_" + n) == L"1")
+    ::RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
   const std::wstring result = Env(L"VYN_OFFER_RESULT_" + n);
   if (!result.empty()) return static_cast<int>(std::wcstol(result.c_str(), nullptr, 10));
   return call == 5 || call == 6 ? 0 : 1;

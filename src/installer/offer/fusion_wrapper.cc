@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "installer/offer/tool_call_guard.h"
 #include "installer/stage_log.h"
 
 namespace offer {
@@ -30,12 +31,12 @@ FusionWrapper::~FusionWrapper() {
 
 int FusionWrapper::Invoke(int call, const std::wstring& json) {
   if (!invoke_) return 0;
-  try {
-    return invoke_(call, json.c_str());
-  } catch (...) {
+  int result = 0;
+  if (!GuardedToolCall(invoke_, call, json.c_str(), &result)) {
     RecordFailure(call);
     return 0;
   }
+  return result;
 }
 
 void FusionWrapper::RecordFailure(int call) {

@@ -4,8 +4,9 @@
 //
 // The wrapper keeps a small state machine (FusionState) and an error code
 // (0 none; otherwise the number of the call that failed, or kOfferAborted).
-// Every call runs inside an exception guard: a tool that throws has that
-// call recorded as failed (state kFusionFailed) and the call returns 0.
+// Every call runs inside an exception guard (tool_call_guard.h): a tool that
+// throws, or crashes with an exception it leaves unhandled, has that call
+// recorded as failed (state kFusionFailed) and the call returns 0.
 // Once an error is recorded the offer calls 3 to 7 are skipped (see each
 // operation), so a broken tool can never hold up the installation.
 //

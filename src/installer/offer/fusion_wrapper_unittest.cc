@@ -145,6 +145,21 @@ TEST_F(FusionWrapperTest, AbortLeavesOnlyTheForcedFinalisation) {
   EXPECT_EQ(record_.Numbers(), "1 2 3 4 9");
 }
 
+TEST_F(FusionWrapperTest, CrashingToolIsRecordedAsAFailure) {
+  ASSERT_EQ(wrapper_.LoadSdk(L"en", StandinTool()), kFusionLoaded);
+  ScopedToolSetting fault(L"FAULT_4", L"1");
+  EXPECT_EQ(wrapper_.ShowOffer(), 0);
+  EXPECT_EQ(wrapper_.state(), kFusionFailed);
+  EXPECT_EQ(wrapper_.error_code(), 4);
+  EXPECT_EQ(wrapper_.FinalizeInstaller(), 1);
+  // The guard is ready again for the next tool on the same thread.
+  ScopedToolSetting first(L"FAULT_1", L"1");
+  FusionWrapper second;
+  EXPECT_EQ(second.LoadSdk(L"en", StandinTool()), kFusionFailed);
+  EXPECT_EQ(second.error_code(), 1);
+  EXPECT_EQ(record_.Numbers(), "1 2 4 1");
+}
+
 TEST_F(FusionWrapperTest, ToolThrowingInFinalisationStaysLoaded) {
   ASSERT_EQ(wrapper_.LoadSdk(L"en", StandinTool()), kFusionLoaded);
   ScopedToolSetting thrower(L"THROW_9", L"1");
