@@ -170,6 +170,15 @@ TEST_F(OfferFlowTest, AcceptedOfferIsShownReportedAndCleanedUp) {
   EXPECT_TRUE(util::testing::Exists(flow_->tool_file()));
   ASSERT_NE(IsAdWindow::Get().hwnd(), nullptr);
   EXPECT_EQ(flow_->wrapper().state(), kFusionWindowSet);
+  RECT rect;
+  ASSERT_TRUE(::GetWindowRect(IsAdWindow::Get().hwnd(), &rect));
+  EXPECT_EQ(rect.left, 6);  // against an owner at the origin
+  EXPECT_EQ(rect.top, 38);
+  EXPECT_EQ(rect.right - rect.left, 640);
+  EXPECT_EQ(rect.bottom - rect.top, 328);
+  const LONG style = ::GetWindowLongW(IsAdWindow::Get().hwnd(), GWL_STYLE);
+  EXPECT_EQ(style & (WS_POPUP | WS_CLIPCHILDREN | 0x84), WS_POPUP | WS_CLIPCHILDREN | 0x84);
+  EXPECT_FALSE(::IsWindowVisible(IsAdWindow::Get().hwnd()));  // until Install is clicked
   EXPECT_TRUE(LogCapture::Has("initDotSetupWindow::1"));
 
   EXPECT_TRUE(flow_->OnInstallClicked());
