@@ -87,12 +87,13 @@ void OfferFlow::OnOfferReply(const std::string& reply) {
     if (!install_clicked && offer_state.isString() && offer_state.asString() == "true")
       offer_available_ = true;
   }
-  query_done_ = true;
   if (data.isObject() && data["SDK"].isObject()) {
     const Json::Value& sdk = data["SDK"];
     if (sdk["url"].isString()) tool_address_ = sdk["url"].asString();
     if (sdk["md5"].isString()) tool_checksum_ = sdk["md5"].asString();
   }
+  // Last: the file thread reads the tool's address once it sees this.
+  query_done_ = true;
 }
 
 bool OfferFlow::WaitForOfferReply(int polls, int interval_ms) {
@@ -108,7 +109,8 @@ bool OfferFlow::FetchOfferTool() {
     STAGE_LOG(kAlways, "fusion file address is not https, refused.");
     return false;
   }
-  if (!folder_.Create()) {
+  // Without a user data folder the path would hang off the current drive's root.
+  if (folder_.path().size() < 3 || folder_.path()[1] != L':' || !folder_.Create()) {
     STAGE_LOG(kAlways, "create fusion folder failed.");
     return false;
   }
