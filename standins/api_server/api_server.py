@@ -34,6 +34,9 @@ builds can carry them through its base URL:
     errno=TEXT     "errNo" of API replies
     errno_number   send "errNo" as the number 0 instead of the text "0"
     lan=TEXT       "lan" of the configuration reply
+    tool=NAME      offer reply names files/fusion/NAME instead of tool.zip
+    tool_md5=HEX   offer reply carries this "md5" instead of the file's
+    tool_http      offer reply's tool address uses "http:" (refused by the installer)
 
 Usage:
     api_server.py start --state-dir DIR [serve options]   # detached; prints state
@@ -362,6 +365,14 @@ class App:
         tool = os.path.join(self.files_dir, "fusion", "tool.zip")
         md5 = file_md5(tool) if os.path.isfile(tool) else ""
         data["SDK"] = {"url": base_url + "/files/fusion/tool.zip", "md5": md5}
+        if "tool" in switches:
+            tool = os.path.join(self.files_dir, "fusion", switches["tool"])
+            data["SDK"] = {"url": base_url + "/files/fusion/" + switches["tool"],
+                           "md5": file_md5(tool) if os.path.isfile(tool) else ""}
+        if "tool_md5" in switches:
+            data["SDK"]["md5"] = switches["tool_md5"]
+        if "tool_http" in switches:
+            data["SDK"]["url"] = "http:" + data["SDK"]["url"].split(":", 1)[1]
         return data
 
     def image_list(self, base_url):

@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "base/thread.h"
 #include "base/thread_registry.h"
 #include "installer/stage_log.h"
+#include "installer/offer/offer_flow.h"
 #include "installer/stages/image_migration.h"
 #include "installer/stages/machine_checks.h"
 #include "installer/stages/old_data.h"
@@ -115,6 +118,75 @@ const stages::InstallHooks& InstallHooksFor() {
     return made;
   }();
   return hooks;
+}
+
+// The offer line: runs |work| on the UI thread and waits for it (the stage
+// itself runs on the file thread while the UI loop turns).
+void RunOnUi(const std::function<void()>& work) {
+  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  base::PostTaskToThread(base::THREAD_UI, base::NewClosureTask([&work, done]() {
+                           work();
+                           ::SetEvent(done);
+                         }));
+  ::WaitForSingleObject(done, INFINITE);
+  ::CloseHandle(done);
+}
+
+// Lets the last report arrive before the next one replaces it on its job.
+void WaitForReports(StageRun& run) {
+  auto* sender = dynamic_cast<stages::JobReportSender*>(run.services.reports);
+  for (int i = 0; sender && i < 100; ++i) {
+    bool idle = false;
+    RunOnUi([&]() { idle = sender->Idle(); });
+    if (idle) return;
+    ::Sleep(50);
+  }
+}
+
+// What the main window would do for the offer, counted.
+struct CountingOfferHost : offer::OfferHost {
+  HWND OfferOwner() override { return nullptr; }
+  void EnterOfferScreen() override { ++entered; }
+  void ShowOfferPanel() override { ++panel; }
+  void StartInstallAfterOffer() override { ++started; }
+  int entered = 0, panel = 0, started = 0;
+};
+
+// The session's offer from the query to its end, the user answering
+// |answer|: accept, reject, quit (on the offer screen), or none (Install is
+// never clicked; the session ends).
+bool RunOfferFlow(StageRun& run, const std::wstring& answer) {
+  run.services.settings->request_offer = true;
+  CountingOfferHost host;
+  std::unique_ptr<offer::OfferFlow> flow;
+  RunOnUi([&]() {
+    flow = std::make_unique<offer::OfferFlow>(&run.state, &run.services, &host);
+    flow->QueryOffer();
+  });
+  flow->PrepareOffer();  // file thread: wait, fetch, start; posts the window
+  bool shown = false;
+  RunOnUi([&]() {
+    if (answer != L"none") shown = flow->OnInstallClicked() && host.panel > 0;
+  });
+  WaitForReports(run);
+  RunOnUi([&]() {
+    if (shown && answer == L"accept") (void)flow->AcceptOffer();
+    if (shown && answer == L"reject") (void)flow->RejectOffer();
+    if (answer == L"quit") flow->AbortOffer();
+  });
+  WaitForReports(run);
+  run.Set("available", flow->offer_available());
+  run.Set("ready", flow->offer_ready());
+  run.Set("tool", flow->tool_address());
+  run.Set("shown", shown);
+  run.Set("install_started", host.started > 0);
+  RunOnUi([&]() {
+    if (flow->offer_ready()) flow->EndOffer();
+    run.Set("error_code", flow->wrapper().error_code());
+    run.result = std::to_string(flow->wrapper().state());
+    flow.reset();
+  });
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -416,6 +488,12 @@ const StageCommand kStages[] = {
        if (!outcome.failure_code.empty()) run.Set("failure_code", outcome.failure_code);
        run.result = std::to_string(outcome.exit_code);
        return true;
+     }},
+    {"offer", "accept|reject|quit|none", [](StageRun& run, const Args& args) {
+       if (args.size() != 1 || (args[0] != L"accept" && args[0] != L"reject" &&
+                                args[0] != L"quit" && args[0] != L"none"))
+         return false;
+       return RunOfferFlow(run, args[0]);
      }},
 };
 // ---------------------------------------------------------------------------
