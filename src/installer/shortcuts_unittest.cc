@@ -26,36 +26,8 @@ using util::testing::Exists;
 constexpr wchar_t kUserShellFolders[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-// What a link file says when resolved.
-struct Link {
-  std::wstring path, arguments, working_folder, icon;
-  int icon_index = -1;
-  int show = 0;
-};
-std::optional<Link> Resolve(const std::wstring& file) {
-  util::ScopedComInit com;
-  util::ScopedComPtr<IShellLinkW> link;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                link.receive_void())))
-    return std::nullopt;
-  util::ScopedComPtr<IPersistFile> persist = link.As<IPersistFile>(IID_IPersistFile);
-  if (!persist || FAILED(persist->Load(file.c_str(), STGM_READ))) return std::nullopt;
-  wchar_t text[MAX_PATH * 2] = {};
-  Link out;
-  link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH);
-  out.path = text;
-  text[0] = 0;
-  link->GetArguments(text, MAX_PATH * 2);
-  out.arguments = text;
-  text[0] = 0;
-  link->GetWorkingDirectory(text, MAX_PATH * 2);
-  out.working_folder = text;
-  text[0] = 0;
-  link->GetIconLocation(text, MAX_PATH * 2, &out.icon_index);
-  out.icon = text;
-  link->GetShowCmd(&out.show);
-  return out;
-}
+using Link = testing::ShortcutLink;
+constexpr auto& Resolve = testing::ResolveShortcut;
 
 std::vector<std::string>* g_lines = nullptr;
 void CollectLine(LogWhen, const char*, int, const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include "installer/shortcuts.h"
 #include "installer/stages/install_stages_test_support.h"
+#include "installer/testdata/installer_test_support.h"
 #include "util/scoped_com.h"
 #include "util/scoped_handle.h"
 #include "util/testdata/test_support.h"
@@ -22,30 +23,8 @@ using util::testing::ReadTextFile;
 constexpr wchar_t kUserShellFolders[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-struct Link {
-  std::wstring path, arguments, icon;
-};
-std::optional<Link> Resolve(const std::wstring& file) {
-  util::ScopedComInit com;
-  util::ScopedComPtr<IShellLinkW> link;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                link.receive_void())))
-    return std::nullopt;
-  util::ScopedComPtr<IPersistFile> persist = link.As<IPersistFile>(IID_IPersistFile);
-  if (!persist || FAILED(persist->Load(file.c_str(), STGM_READ))) return std::nullopt;
-  wchar_t text[MAX_PATH * 2] = {};
-  Link out;
-  link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH);
-  out.path = text;
-  text[0] = 0;
-  link->GetArguments(text, MAX_PATH * 2);
-  out.arguments = text;
-  text[0] = 0;
-  int index = 0;
-  link->GetIconLocation(text, MAX_PATH * 2, &index);
-  out.icon = text;
-  return out;
-}
+using Link = installer::testing::ShortcutLink;
+constexpr auto& Resolve = installer::testing::ResolveShortcut;
 
 // The desktop points at a private folder while the test runs (the prefix's
 // desktop is the Unix home folder).

@@ -1,7 +1,9 @@
 #include "installer/testdata/installer_test_support.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
+#include "util/scoped_com.h"
 #include "util/scoped_handle.h"
 
 namespace installer::testing {
@@ -76,6 +78,31 @@ std::wstring ProgramOfCommandLine(const std::wstring& command_line) {
   std::wstring program = count > 0 ? args[0] : L"";
   ::LocalFree(args);
   return program;
+}
+
+std::optional<ShortcutLink> ResolveShortcut(const std::wstring& link_file) {
+  util::ScopedComInit com;
+  util::ScopedComPtr<IShellLinkW> link;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                link.receive_void())))
+    return std::nullopt;
+  util::ScopedComPtr<IPersistFile> persist = link.As<IPersistFile>(IID_IPersistFile);
+  if (!persist || FAILED(persist->Load(link_file.c_str(), STGM_READ))) return std::nullopt;
+  wchar_t text[MAX_PATH * 2] = {};
+  ShortcutLink out;
+  link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH);
+  out.path = text;
+  text[0] = 0;
+  link->GetArguments(text, MAX_PATH * 2);
+  out.arguments = text;
+  text[0] = 0;
+  link->GetWorkingDirectory(text, MAX_PATH * 2);
+  out.working_folder = text;
+  text[0] = 0;
+  link->GetIconLocation(text, MAX_PATH * 2, &out.icon_index);
+  out.icon = text;
+  link->GetShowCmd(&out.show);
+  return out;
 }
 
 }  // namespace installer::testing

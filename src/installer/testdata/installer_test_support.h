@@ -24,6 +24,15 @@ void DeleteKeyTree(HKEY root, const std::wstring& key);
 // shell splits it (CommandLineToArgvW): its first argument.
 std::wstring ProgramOfCommandLine(const std::wstring& command_line);
 
+// What a shortcut (.lnk) file says when resolved through IShellLinkW;
+// nullopt when it cannot be loaded.
+struct ShortcutLink {
+  std::wstring path, arguments, working_folder, icon;
+  int icon_index = -1;
+  int show = 0;
+};
+std::optional<ShortcutLink> ResolveShortcut(const std::wstring& link_file);
+
 // Settings of the shipped build ("Vyn", "Vyn.exe", "MultiDeckManager.exe",
 // "Vyn_unload.exe", edition "cn", player version "7.0.6.2000"), 64-bit, with
 // |install_folder|.
