@@ -1,5 +1,7 @@
 #include "standins/api_server/api_standin_client.h"
 
+#include "app/install_settings.h"
+
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -151,6 +153,13 @@ std::vector<std::pair<std::string, std::string>> LoggedPairs(const Json::Value& 
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const Json::Value& pair : list) pairs.emplace_back(pair[0].asString(), pair[1].asString());
   return pairs;
+}
+
+void UseDemoCredentials(app::InstallSettings& settings) {
+  settings.api_access_token = "DE0000000000000000000000000000A1";
+  settings.api_access_secret = "DE0000000000000000000000000000A3";
+  settings.api_token_override.clear();
+  settings.api_secret_override.clear();
 }
 
 }  // namespace standin

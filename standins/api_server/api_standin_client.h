@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace app {
+struct InstallSettings;
+}
+
 namespace standin {
 
 class ApiStandin {
@@ -69,6 +73,10 @@ std::string UniqueTag();
 // Adds the stand-in's test CA to this Wine prefix's LocalMachine\Root store,
 // which WinINet trusts for HTTPS. Idempotent.
 [[nodiscard]] bool TrustStandinCaForWinInet();
+
+// Puts the demo standard credentials, the ones the stand-in checks signatures
+// against, into |settings|, with no overrides.
+void UseDemoCredentials(app::InstallSettings& settings);
 
 // The query pairs of a logged request ("params": [[key, value], ...]).
 std::vector<std::pair<std::string, std::string>> LoggedPairs(const Json::Value& list);

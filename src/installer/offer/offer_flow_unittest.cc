@@ -95,10 +95,7 @@ class OfferFlowTest : public net::FetcherTest {
     net::FetcherTest::SetUp();
     saved_settings_ = app::GetInstallSettings();
     app::InstallSettings& s = app::GetInstallSettings();
-    s.api_access_token = "DE0000000000000000000000000000A1";
-    s.api_access_secret = "DE0000000000000000000000000000A3";
-    s.api_token_override.clear();
-    s.api_secret_override.clear();
+    standin::UseDemoCredentials(s);
     ASSERT_TRUE(standin::TrustStandinCaForWinInet());
     net::SetApiCaBundle(standin_.ca_file());
     settings_.user_data_folder = temp_.path();

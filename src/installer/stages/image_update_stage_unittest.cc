@@ -35,10 +35,7 @@ class ImageUpdateTest : public testing::InstallStageTest {
     saved_settings_ = app::GetInstallSettings();
     saved_base_ = net::ApiBaseUrl();
     app::InstallSettings& s = app::GetInstallSettings();
-    s.api_access_token = "DE0000000000000000000000000000A1";
-    s.api_access_secret = "DE0000000000000000000000000000A3";
-    s.api_token_override.clear();
-    s.api_secret_override.clear();
+    standin::UseDemoCredentials(s);
     s.mac_address = "00:1A:2B:3C:4D:5E";
     s.installer_version = "7.0.6.2000";
     tag_ = standin::UniqueTag();

@@ -36,10 +36,7 @@ class ApiWebClientTest : public testing::Test {
     saved_ca_ = ApiCaBundle();
     // Credentials the stand-in knows (the demo standard set).
     app::InstallSettings& s = app::GetInstallSettings();
-    s.api_access_token = "DE0000000000000000000000000000A1";
-    s.api_access_secret = "DE0000000000000000000000000000A3";
-    s.api_token_override.clear();
-    s.api_secret_override.clear();
+    standin::UseDemoCredentials(s);
     s.mac_address = "00:1A:2B:3C:4D:5E";
     s.installer_version = "7.0.6.2000";
     SetApiCaBundle(standin_.ca_file());
