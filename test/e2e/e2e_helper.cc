@@ -4,6 +4,7 @@
 // (2 for a wrong command line).
 //
 //   trust-ca PEM              the test CA into LocalMachine\Root (WinINet trusts it)
+//   set-payload EXE ARCHIVE   the payload resource of an installer copy replaced
 //   shortcut LNK              what a shell link says (IShellLinkW)
 //   earlier ROOT [EDITION]    an earlier installation below ROOT (the stage
 //                             tests' fixture), its user data copied into the
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +68,37 @@ int TrustCa(const std::wstring& pem_file) {
   ::CertCloseStore(store, 0);
   if (!added) return Fail("cannot add the certificate");
   std::printf("trusted=1\n");
+  return 0;
+}
+
+// Replaces the payload resource ("BIGVYNLITE", type "APP") of the installer
+// copy |exe| by the bytes of |archive|: the benchmark installs a big payload
+// with the real installer without a build of its own.
+int SetPayload(const std::wstring& exe, const std::wstring& archive) {
+  std::ifstream in(util::WideToUtf8(archive), std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return Fail("cannot read the archive");
+  // Replaced in the language the build gave it, or a second copy would be added.
+  WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+  if (HMODULE module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+    ::EnumResourceLanguagesW(
+        module, L"APP", L"BIGVYNLITE",
+        [](HMODULE, LPCWSTR, LPCWSTR, WORD found, LONG_PTR param) -> BOOL {
+          *reinterpret_cast<WORD*>(param) = found;
+          return FALSE;
+        },
+        reinterpret_cast<LONG_PTR>(&language));
+    ::FreeLibrary(module);
+  }
+  HANDLE update = ::BeginUpdateResourceW(exe.c_str(), FALSE);
+  if (!update) return Fail("cannot open the executable for resource updates");
+  if (!::UpdateResourceW(update, L"APP", L"BIGVYNLITE", language,
+                         bytes.data(), static_cast<DWORD>(bytes.size()))) {
+    ::EndUpdateResourceW(update, TRUE);
+    return Fail("cannot replace the payload resource");
+  }
+  if (!::EndUpdateResourceW(update, FALSE)) return Fail("cannot write the executable");
+  std::printf("payload_bytes=%zu\n", bytes.size());
   return 0;
 }
 
@@ -193,6 +226,7 @@ int ClickWatch(int x, int y, HWND hwnd, int ms) {
 int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"trust-ca" && argc == 3) return TrustCa(argv[2]);
+  if (command == L"set-payload" && argc == 4) return SetPayload(argv[2], argv[3]);
   if (command == L"shortcut" && argc == 3) return Shortcut(argv[2]);
   if (command == L"earlier" && (argc == 3 || argc == 4))
     return Earlier(argv[2], argc == 4 ? argv[3] : L"");
@@ -212,7 +246,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   std::fprintf(stderr,
-               "usage: e2e_helper trust-ca PEM | shortcut LNK | earlier ROOT [EDITION] | windows |"
+               "usage: e2e_helper trust-ca PEM | set-payload EXE ARCHIVE | shortcut LNK | earlier ROOT [EDITION] | windows |"
                " click X Y | clickwatch X Y HWND MS | minimize HWND | close HWND | foreground\n");
   return 2;
 }
