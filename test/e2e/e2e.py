@@ -596,19 +596,18 @@ def read_rgba(path):
 
 def region_spread(path, x0, y0, x1, y1):
     """How much the pixels of a screenshot's region vary (0: one colour)."""
-    width, height, pixels = read_rgba(path)
+    width, height, data = read_rgba(path)
     values = []
     for y in range(max(0, y0), min(height, y1)):
-        row = pixels[y]
         for x in range(max(0, x0), min(width, x1)):
-            r, g, b, _ = row[x]
-            values.append(r + g + b)
+            i = (y * width + x) * 4
+            values.append(data[i] + data[i + 1] + data[i + 2])
     return (max(values) - min(values)) if values else 0
 
 
 def region_bytes(path, x0, y0, x1, y1):
-    width, height, pixels = read_rgba(path)
-    return [tuple(pixels[y][x0:x1]) for y in range(y0, y1)]
+    width, height, data = read_rgba(path)
+    return b"".join(bytes(data[(y * width + x0) * 4:(y * width + x1) * 4]) for y in range(y0, y1))
 
 
 class Session:
@@ -675,3 +674,34 @@ class Session:
 
     def stdout(self):
         return read_back(self._out)
+
+
+# --------------------------------------------------------------------------
+# Bigger payloads
+
+
+def grown_payload(build, size_mb, work=None):
+    """The demo product grown by |size_mb| MiB of mixed files (generated once
+    into <build>/e2e/payload-<N>): (archive, manifest)."""
+    out = os.path.join(work or os.path.join(build.dir, "e2e"), "payload-%d" % size_mb)
+    archive = os.path.join(out, "demo_payload.7z")
+    manifest = os.path.join(out, "demo_payload.manifest")
+    if not (os.path.isfile(archive) and os.path.isfile(manifest)):
+        data = os.path.join(REPO, "src", "resources", "demo_payload")
+        subprocess.run(["python3", os.path.join(data, "make_demo_payload.py"), "--bin", build.bin,
+                        "--vynpack", os.path.join(build.bin, "VynPackBare.exe"),
+                        "--data", os.path.join(data, "data"), "--out", out,
+                        "--bulk-mb", str(size_mb), "--no-extras"],
+                       check=True, stdout=subprocess.DEVNULL, timeout=900)
+        shutil.rmtree(os.path.join(out, "payload"), ignore_errors=True)
+    return archive, manifest
+
+
+def installer_with_payload(prefix, build, archive, exe):
+    """A copy of VynPack.exe at |exe| carrying |archive| as its payload."""
+    os.makedirs(os.path.dirname(exe), exist_ok=True)
+    shutil.copyfile(build.vynpack, exe)
+    code, out, err = prefix.helper("set-payload", prefix.win(exe), prefix.win(archive), timeout=600)
+    if code != 0:
+        raise RuntimeError("cannot embed the payload: " + out + err)
+    return exe

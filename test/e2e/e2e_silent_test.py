@@ -187,17 +187,25 @@ class SilentTest(e2e.E2ETestCase):
 
     @e2e.pending(PENDING)
     def test_killed_while_extracting_then_run_again(self):
-        bin_folder = os.path.join(self.prefix.unix(FOLDER), "bin")
+        # A payload big enough that the extraction lasts a while; the first
+        # run is killed as soon as the first files have appeared.
+        archive, manifest = e2e.grown_payload(self.build, 40)
+        exe = e2e.installer_with_payload(self.prefix, self.build, archive,
+                                         os.path.join(self.artifacts, "grown", "VynPack.exe"))
+        install = self.prefix.unix(FOLDER)
+        bin_folder = os.path.join(install, "bin")
 
         def extracting(_elapsed):
             return os.path.isdir(bin_folder) and len(os.listdir(bin_folder)) > 0
 
-        first = self.install(watch=extracting, env={"VYN_STANDIN_VYNVM_RUN_MS": "20000"})
+        first = self.install(exe=exe, watch=extracting)
         self.assertTrue(first.killed, "the first run ended before it was killed: %s" % first.exit_code)
-        self.prefix.stop_server()  # what a reboot would do: nothing of the first run lives on
-        second = self.install()
+        self.prefix.stop_server()  # as after a reboot: nothing of the first run lives on
+        self.assertNotEqual(e2e.tree_differences(manifest, install), [],
+                            "the first run was not killed before the extraction ended")
+        second = self.install(exe=exe)
         self.assertEqual(second.exit_code, 0, second.stdout)
-        self.assertInstalledTree(self.prefix.unix(FOLDER))
+        self.assertEqual(e2e.tree_differences(manifest, install, skip=("bin/language.ini",)), [])
         self.assertEqual(self.work_files(), [], "leftovers in the work folder")
 
     @e2e.pending(PENDING)
