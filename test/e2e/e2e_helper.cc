@@ -71,6 +71,11 @@ int TrustCa(const std::wstring& pem_file) {
   return 0;
 }
 
+BOOL CALLBACK FirstLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD found, LONG_PTR param) {
+  *reinterpret_cast<WORD*>(param) = found;
+  return FALSE;
+}
+
 // Replaces the payload resource ("BIGVYNLITE", type "APP") of the installer
 // copy |exe| by the bytes of |archive|: the benchmark installs a big payload
 // with the real installer without a build of its own.
@@ -81,13 +86,8 @@ int SetPayload(const std::wstring& exe, const std::wstring& archive) {
   // Replaced in the language the build gave it, or a second copy would be added.
   WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
   if (HMODULE module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
-    ::EnumResourceLanguagesW(
-        module, L"APP", L"BIGVYNLITE",
-        [](HMODULE, LPCWSTR, LPCWSTR, WORD found, LONG_PTR param) -> BOOL {
-          *reinterpret_cast<WORD*>(param) = found;
-          return FALSE;
-        },
-        reinterpret_cast<LONG_PTR>(&language));
+    ::EnumResourceLanguagesW(module, L"APP", L"BIGVYNLITE", FirstLanguage,
+                             reinterpret_cast<LONG_PTR>(&language));
     ::FreeLibrary(module);
   }
   HANDLE update = ::BeginUpdateResourceW(exe.c_str(), FALSE);
