@@ -120,6 +120,9 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   // WM_CLOSE: hides the window and destroys the elements (a modal run also
   // destroys the window and ends its layer).
   virtual void OnClose();
+  // Draws what a derived window shows over its frame and under its
+  // elements (the main window's picture area). Part of every repaint.
+  virtual void PaintUnderElements(HDC, int /*width*/, int /*height*/) {}
   // Extra messages of a derived window's map; true when handled.
   virtual bool HandleExtraMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
   // The main installer window reads "topmost" and no "roundcorner".

@@ -1,12 +1,53 @@
 // Process entry of VynPack.exe.
 #include <windows.h>
+#include <commctrl.h>
 
+#include "app/app_config.h"
 #include "app/build_settings.h"
 #include "app/command_line.h"
 #include "app/install_settings.h"
+#include "base/at_exit.h"
+#include "net/api/api_settings.h"
+#include "session/utility_window.h"
+#include "util/mac_address.h"
+#include "util/text_convert.h"
+#include "vynpack/crash_filter.h"
 #include "vynpack/download_mode.h"
+#include "vynpack/run_application.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+namespace {
+
+// DLLs load from the system folder only (and by full path): a DLL planted
+// in the folder the installer was downloaded to is never picked up. On
+// systems without SetDefaultDllDirectories (Windows 7 without KB2533623) at
+// least the current folder leaves the search order.
+void RestrictDllSearch() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (!set_default || !set_default(LOAD_LIBRARY_SEARCH_SYSTEM32)) ::SetDllDirectoryW(L"");
+}
+
+#ifdef VYN_API_OVERRIDES_FROM_ENV
+// Test builds only: the environment points the API client at a stand-in.
+// The shipped build is compiled without this, so nothing outside the
+// executable can redirect its reports or its partner tool download.
+void ApplyApiOverrides() {
+  wchar_t value[1024];
+  if (::GetEnvironmentVariableW(L"VYN_API_BASE_URL", value, 1024))
+    net::SetApiBaseUrl(util::WideToUtf8(value));
+  if (::GetEnvironmentVariableW(L"VYN_PIXEL_BASE_URL", value, 1024))
+    net::SetPixelBaseUrl(util::WideToUtf8(value));
+  if (::GetEnvironmentVariableW(L"VYN_API_CA_BUNDLE", value, 1024))
+    net::SetApiCaBundle(util::WideToUtf8(value));
+}
+#endif
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
+  RestrictDllSearch();
   // The installer's own bin\VynPack.exe copy downloads the image update while
   // the installer runs: decided first, so it never meets the single-instance
   // check and never shows a window.
@@ -15,8 +56,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
 
   app::InstallSettings& settings = app::GetInstallSettings();
   (void)app::ReadBuildSettings(settings);
-  app::ParseCommandLine(settings);
-  // The session is not built yet: the prompt copy has no reader to delete it.
-  if (!settings.prompt_file.empty()) ::DeleteFileW(settings.prompt_file.c_str());
-  return 1;
+  if (session::SignalRunningInstance(settings.installer_window_class)) return 107;
+
+  int result = 1;
+  {
+    base::AtExitRegistry at_exit;
+    (void)instance;
+    settings.taskbar_message = ::RegisterWindowMessageW(L"TaskbarButtonCreated");
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    app::ParseCommandLine(settings);
+    settings.mac_address = util::GetMacAddressText();
+#ifdef VYN_API_OVERRIDES_FROM_ENV
+    ApplyApiOverrides();
+#endif
+    if (settings.dump) vynpack::InstallCrashFilter(app::GetAppConfig().InstallerLogFolder());
+    result = vynpack::RunApplication();
+  }
+  return result;
 }

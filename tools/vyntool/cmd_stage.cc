@@ -479,7 +479,9 @@ const StageCommand kStages[] = {
          run.state.payload_file = args[0];
          run.state.file_init_done = run.state.payload_written = true;
        }
-       stages::ChainOutcome outcome = stages::RunInstallChain(run.state, run.services, InstallHooksFor());
+       stages::InstallHooks hooks = InstallHooksFor();
+       hooks.status = [&run](const std::string& text) { run.Set("status", text); };
+       stages::ChainOutcome outcome = stages::RunInstallChain(run.state, run.services, hooks);
        for (const auto& [name, ms] : outcome.timings) {
          char value[32];
          std::snprintf(value, sizeof(value), "%.1f", ms);

@@ -2,20 +2,23 @@
 
 #include <windows.h>
 
-#include <functional>
+#include <ctime>
 
 #include "app/app_config.h"
 #include "app/config_file.h"
 #include "app/install_settings.h"
+#include "installer/autorun.h"
 #include "installer/folder_security.h"
 #include "installer/product_registration.h"
+#include "installer/registration_names.h"
+#include "installer/shortcuts.h"
 #include "installer/stage_log.h"
 #include "installer/stages/engine_stage.h"
 #include "installer/stages/firewall_stage.h"
 #include "installer/stages/game_pack_stage.h"
 #include "installer/stages/image_migration.h"
-#include "installer/stages/old_data.h"
 #include "installer/stages/launch_stage.h"
+#include "installer/stages/old_data.h"
 #include "installer/stages/payload_stage.h"
 #include "installer/stages/telemetry.h"
 #include "util/file_util.h"
@@ -26,18 +29,125 @@
 namespace stages {
 namespace {
 
-// Runs |step| and keeps its time under |name|.
-void Timed(ChainOutcome* outcome, const char* name, const std::function<void()>& step) {
+bool BeforeExtraction(SessionState& state, StageServices& services, const InstallHooks&,
+                      ChainOutcome&) {
+  const app::InstallSettings& settings = *services.settings;
+  if (!state.previous_installation || settings.auto_install)
+    (void)CloseProductPrograms(state, services);
+  ReportInstallStart(state, services);
+  (void)StartOldEngineUninstaller(state, services);
+  if (settings.silent && settings.clean_all) {
+    (void)CleanAllInstances(state, services);
+  } else if (state.previous_installation) {
+    state.keep_data = true;
+  }
+  return true;
+}
+
+bool ExtractPayloadStep(SessionState& state, StageServices& services, const InstallHooks& hooks,
+                        ChainOutcome& outcome) {
+  ExtractionOutcome extracted = ExtractPayload(state, services, hooks);
+  if (extracted.success) return true;
+  outcome.exit_code = kErrorExtraction;
+  outcome.failure_code =
+      ExtractionCodeText(extracted.builtin_result, state.payload_written, state.payload_file_present);
+  outcome.failure_text_key = ExtractionPromptKey(extracted.builtin_result);
+  state.error_key = outcome.failure_code;
+  ReportInstallFailure(state, services, outcome.failure_code);
+  return false;
+}
+
+bool LanguageFileStep(SessionState& state, StageServices& services, const InstallHooks&,
+                      ChainOutcome&) {
+  WriteLanguageFile(state, services);
+  return true;
+}
+
+bool DiskImageStep(SessionState& state, StageServices& services, const InstallHooks&,
+                   ChainOutcome&) {
+  ExtractDiskImage(state, services);
+  STAGE_LOG(kAlways, "Un7z end");
+  return true;
+}
+
+bool EngineStep(SessionState& state, StageServices& services, const InstallHooks& hooks,
+                ChainOutcome&) {
+  (void)InstallVmEngine(state, services, hooks);
+  return true;
+}
+
+bool FirstStartStep(SessionState& state, StageServices& services, const InstallHooks& hooks,
+                    ChainOutcome&) {
+  FirstPlayerStart(state, services, hooks);
+  return true;
+}
+
+void SecureFolderLogged(const std::wstring& folder) {
+  const int os = util::GetWindowsVersionCode();
+  if (os >= 9) {
+    STAGE_LOG(kAlways, installer::SecureInstallFolder(folder) ? "Ensure File Security Successful"
+                                                               : "Ensure File Security Failed");
+  } else {
+    STAGE_LOG(kAlways, "OSVersion low:" + std::to_string(os));
+  }
+}
+
+bool FinalisationStep(SessionState& state, StageServices& services, const InstallHooks& hooks,
+                      ChainOutcome& outcome) {
+  const app::InstallSettings& settings = *services.settings;
+  ::DeleteFileW((settings.user_data_folder + L"\\7za.exe").c_str());
+  WriteFinalSettings(services);
+  if (state.previous_installation) (void)ResetPreviewFiles(state, services);
+  if (settings.game_pack) (void)InstallGamePack(state, services);
+  // Measured here, on the file thread, where walking the tree costs no
+  // window its responsiveness.
+  outcome.installed_size_kib = installer::FolderSizeKib(settings.install_folder);
+  if (settings.silent) {
+    CompleteSilentInstall(state, services, hooks, outcome.installed_size_kib);
+    outcome.exit_code = state.reboot_needed ? kErrorRebootNeeded : kNoError;
+    return true;
+  }
+  // Interactive: the registry entries and shortcuts follow on the UI thread.
+  ReportInstallSuccess(state, services);
+  SecureFolderLogged(settings.install_folder);
+  (void)AddFirewallRules(state, services);
+  if (settings.autorun) {
+    const installer::RegistrationNames names =
+        installer::MakeRegistrationNames(settings, *services.profile);
+    installer::WriteMultiDeckAutorun(names.manager_path, state.installed_version,
+                                     state.previous_installation);
+  }
+  outcome.exit_code = state.reboot_needed ? kErrorRebootNeeded : kNoError;
+  return true;
+}
+
+// Runs |step| and keeps its time.
+bool Timed(const ChainStep& step, SessionState& state, StageServices& services,
+           const InstallHooks& hooks, ChainOutcome& outcome) {
   LARGE_INTEGER frequency, start, end;
   ::QueryPerformanceFrequency(&frequency);
   ::QueryPerformanceCounter(&start);
-  step();
+  bool go_on = step.run(state, services, hooks, outcome);
   ::QueryPerformanceCounter(&end);
-  outcome->timings.emplace_back(
-      name, 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
+  outcome.timings.emplace_back(
+      step.name, 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
+  return go_on;
 }
 
 }  // namespace
+
+const std::vector<ChainStep>& InstallChainSteps() {
+  static const std::vector<ChainStep> steps = {
+      {"before-extraction", ChainThread::kFile, &BeforeExtraction},
+      {"extract-payload", ChainThread::kFile, &ExtractPayloadStep},
+      {"language-file", ChainThread::kUi, &LanguageFileStep},
+      {"extract-disk-image", ChainThread::kFile, &DiskImageStep},
+      {"install-engine", ChainThread::kFile, &EngineStep},
+      {"first-start", ChainThread::kFile, &FirstStartStep},
+      {"finalisation", ChainThread::kFile, &FinalisationStep},
+  };
+  return steps;
+}
 
 void WriteLanguageFile(SessionState& state, StageServices& services) {
   const app::InstallSettings& settings = *services.settings;
@@ -48,64 +158,67 @@ void WriteLanguageFile(SessionState& state, StageServices& services) {
   services.config_files->WriteString(L"language", L"language", value.c_str(), file.c_str());
 }
 
-ChainOutcome RunInstallChain(SessionState& state, StageServices& services, const InstallHooks& hooks) {
-  app::InstallSettings& settings = *services.settings;
-  ChainOutcome outcome;
-  if (!state.file_init_done) Timed(&outcome, "prepare-files", [&] { PrepareFiles(state, services, hooks); });
-
-  // 1. Extraction, with what precedes it.
-  Timed(&outcome, "before-extraction", [&] {
-    if (!state.previous_installation || settings.auto_install) (void)CloseProductPrograms(state, services);
-    ReportInstallStart(state, services);
-    (void)StartOldEngineUninstaller(state, services);
-    if (settings.silent && settings.clean_all) {
-      (void)CleanAllInstances(state, services);
-    } else if (state.previous_installation) {
-      state.keep_data = true;
-    }
-  });
-  ExtractionOutcome extracted;
-  Timed(&outcome, "extract-payload", [&] { extracted = ExtractPayload(state, services, hooks); });
-  if (!extracted.success) {
-    outcome.exit_code = kErrorExtraction;
-    outcome.failure_code = ExtractionCodeText(extracted.builtin_result, state.payload_written,
-                                              state.payload_file_present);
-    state.error_key = outcome.failure_code;
-    ReportInstallFailure(state, services, outcome.failure_code);
-    CleanWorkFiles(state.payload_file, state.work_folder);
-    return outcome;
+void WriteFinalSettings(StageServices& services) {
+  const app::InstallSettings& settings = *services.settings;
+  app::CConfigFile& ini = *services.config_files;
+  const std::wstring util_conf = settings.user_data_folder + L"\\util_conf.ini";
+  ini.DeleteSection(L"custom_preload", util_conf.c_str());
+  ini.WriteString(L"setting", L"app_rom_update_no_prompt", L"", util_conf.c_str());
+  const std::wstring now = std::to_wstring(static_cast<long long>(std::time(nullptr)));
+  ini.WriteString(L"recall_setting", L"shutdown_time", now.c_str(), util_conf.c_str());
+  if (!settings.engine_version.empty() && !settings.start_package.empty()) {
+    const std::wstring app_info = settings.engine_version + L":" + settings.start_package;
+    ini.WriteString(L"compatible_info", L"app_info", app_info.c_str(), util_conf.c_str());
   }
-  Timed(&outcome, "language-file", [&] { WriteLanguageFile(state, services); });
+  const std::wstring multi_conf = settings.user_data_folder + L"\\multi_conf.ini";
+  ini.WriteString(L"setting", L"recommeng_request", nullptr, multi_conf.c_str());
+}
 
-  // 2. Disk image, engine (with the image update and migrations), first start.
-  Timed(&outcome, "extract-disk-image", [&] { ExtractDiskImage(state, services); });
-  Timed(&outcome, "install-engine", [&] { (void)InstallVmEngine(state, services, hooks); });
-  Timed(&outcome, "first-start", [&] { FirstPlayerStart(state, services, hooks); });
+void CompleteSilentInstall(SessionState& state, StageServices& services, const InstallHooks& hooks,
+                           uint32_t installed_size_kib) {
+  const app::InstallSettings& settings = *services.settings;
+  const app::IAppConfig& profile = *services.profile;
+  (void)SendConversionPixel(state, services);
+  const installer::ProductRegistration registration =
+      installer::MakeProductRegistration(settings, profile, installed_size_kib);
+  installer::RegisterProduct(registration);
+  installer::ShortcutSet set;
+  set.names = registration.names;
+  set.place = {settings.start_menu_folder, registration.names.install_folder};
+  set.product_shortcut_name = settings.product_shortcut_name;
+  set.manager_shortcut_name = settings.multi_instance_shortcut_name;
+  set.start_parameters = state.start_parameters;
+  set.has_multi_instance_manager = settings.has_multi_instance_manager;
+  set.user_data_folder = settings.user_data_folder;
+  set.windows_version_code = util::GetWindowsVersionCode();
+  installer::CreateSilentShortcuts(set, profile.VariantCode());
+  STAGE_LOG(kDebugOnly, "Create shortcuts end");
+  SecureFolderLogged(settings.install_folder);
+  ReportInstallSuccess(state, services);
+  (void)AddFirewallRules(state, services);
+  STAGE_LOG(kAlways, "silence install end");
+  if (hooks.status) hooks.status("progress=100");
+  if (!state.multi_instance_data_folder.empty() &&
+      util::IsExistingFolder(state.multi_instance_data_folder.c_str()))
+    util::DeleteFolderTree(util::WideToAnsi(state.multi_instance_data_folder).c_str(), true);
+}
 
-  // 3. Finalisation of a silent installation.
-  Timed(&outcome, "finalisation", [&] {
-    ::DeleteFileW((settings.user_data_folder + L"\\7za.exe").c_str());
-    if (state.previous_installation) (void)ResetPreviewFiles(state, services);
-    if (settings.game_pack) (void)InstallGamePack(state, services);
-    (void)SendConversionPixel(state, services);
-    // The chain runs on the file thread, where measuring the tree costs no
-    // window its responsiveness.
-    installer::RegisterProduct(installer::MakeProductRegistration(
-        settings, *services.profile, installer::FolderSizeKib(settings.install_folder)));
-    STAGE_LOG(kDebugOnly, "Create shortcuts end");
-    if (util::GetWindowsVersionCode() >= 9) {
-      STAGE_LOG(kAlways, installer::SecureInstallFolder(settings.install_folder)
-                             ? "Ensure File Security Successful"
-                             : "Ensure File Security Failed");
+ChainOutcome RunInstallChain(SessionState& state, StageServices& services, const InstallHooks& hooks) {
+  ChainOutcome outcome;
+  if (!state.file_init_done) {
+    Timed({"prepare-files", ChainThread::kFile,
+           [](SessionState& s, StageServices& sv, const InstallHooks& h, ChainOutcome&) {
+             PrepareFiles(s, sv, h);
+             return true;
+           }},
+          state, services, hooks, outcome);
+  }
+  for (const ChainStep& step : InstallChainSteps()) {
+    if (!Timed(step, state, services, hooks, outcome)) {
+      CleanWorkFiles(state.payload_file, state.work_folder);
+      break;
     }
-    ReportInstallSuccess(state, services);
-    (void)AddFirewallRules(state, services);
-    STAGE_LOG(kAlways, "silence install end");
-    if (!state.multi_instance_data_folder.empty() &&
-        util::IsExistingFolder(state.multi_instance_data_folder.c_str()))
-      util::DeleteFolderTree(util::WideToAnsi(state.multi_instance_data_folder).c_str(), true);
-  });
-  outcome.exit_code = state.reboot_needed ? kErrorRebootNeeded : kNoError;
+  }
   return outcome;
 }
 

@@ -1,11 +1,14 @@
-// The file thread's stage chain of a silent installation, from the payload
-// extraction to the finalisation, without the window: what the session runs
-// after BeginInstall, one stage after the other.
+// The installation's stage chain, from the payload extraction to the
+// finalisation: one table of steps that both the installer session (each
+// step a task posted to its thread) and `vyntool stage chain` (all steps in
+// a row on the file thread) run, so the two never drift apart.
 //
-// Threading: the file thread (or the thread of a tool that stands in for it).
+// Threading: each step names its thread; the synchronous runner runs the UI
+// steps on the calling thread too (they are short and touch no window).
 #ifndef VYN_INSTALLER_STAGES_INSTALL_CHAIN_H_
 #define VYN_INSTALLER_STAGES_INSTALL_CHAIN_H_
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,15 +24,49 @@ struct ChainOutcome {
   // extraction failed.
   int exit_code = 0;
   std::string failure_code;  // the extraction's code string ("1601"...) on 101
-  // Milliseconds per step, in order ("prepare-files", "extract-payload", ...).
+  std::string failure_text_key;  // "Occupy" or "Filedamage" on 101
+  // The installed tree's size, measured by the finalisation (file thread)
+  // for the uninstall entry the interactive completion writes.
+  uint32_t installed_size_kib = 0;
+  // Milliseconds per step, in order ("before-extraction", ...).
   std::vector<std::pair<std::string, double>> timings;
 };
+
+enum class ChainThread { kFile, kUi };
+
+struct ChainStep {
+  const char* name;
+  ChainThread thread;
+  // Runs the step; false ends the chain (the extraction failed: |outcome|
+  // holds the codes, the failure report is sent).
+  bool (*run)(SessionState& state, StageServices& services, const InstallHooks& hooks,
+              ChainOutcome& outcome);
+};
+
+// The steps in order: "before-extraction", "extract-payload" (waits for the
+// payload file), "language-file" (UI), "extract-disk-image",
+// "install-engine", "first-start", "finalisation" (silent: the whole silent
+// completion; interactive: everything up to the window's completion).
+const std::vector<ChainStep>& InstallChainSteps();
 
 // Writes the install folder's bin\language.ini: the configured language of
 // the vendor configuration when set and no language was saved, else the
 // installer's language code.
 void WriteLanguageFile(SessionState& state, StageServices& services);
 
+// The user data folder's settings the finalisation leaves for the emulator
+// (util_conf.ini, multi_conf.ini).
+void WriteFinalSettings(StageServices& services);
+
+// The silent completion: pixel, registration, silent shortcuts, folder
+// permissions, install-end report, firewall rules, "silence install end",
+// "progress=100" through |hooks.status|, the multi-instance manager's
+// per-user folder deleted.
+void CompleteSilentInstall(SessionState& state, StageServices& services, const InstallHooks& hooks,
+                           uint32_t installed_size_kib);
+
+// Runs every step in a row (prepare-files first when file init is not done;
+// the work files are deleted when the extraction fails).
 ChainOutcome RunInstallChain(SessionState& state, StageServices& services,
                              const InstallHooks& hooks = DefaultInstallHooks());
 

@@ -27,6 +27,9 @@ struct InstallHooks {
   std::wstring own_executable;
   // The progress bar's new fraction; null: nobody shows progress.
   std::function<void(double)> progress;
+  // A silent installation's status text ("progress=100"), for standard
+  // output and the install-info file; null: nobody reads it.
+  std::function<void(const std::string&)> status;
   // The engine installer's wait step.
   int engine_step_ms = 800;
   // The first start's polls.

@@ -211,7 +211,9 @@ bool CheckMemoryIntegrity(SessionState& state, StageServices& services) {
   if (!services.machine->ReadMemoryIntegrity(&enabled) || enabled != 1) return false;
   std::wstring text = services.prompter ? services.prompter->Text("VBS") : L"VBS";
   bool restart = services.prompter && services.prompter->Ask(PromptMode::kRestart, text);
-  (void)services.machine->WriteMemoryIntegrity(0);
+  // Memory integrity is a protection of the user's machine: it is switched
+  // off only when the user agreed to the restart that goes with it.
+  if (restart) (void)services.machine->WriteMemoryIntegrity(0);
   state.quitting = true;
   return restart;
 }

@@ -210,6 +210,12 @@ TEST_F(MachineChecksTest, MemoryIntegrityAndDisplayDepth) {
   EXPECT_EQ(prompter_.asked()[0].mode, PromptMode::kRestart);
   EXPECT_EQ(prompter_.asked()[0].text, L"VBS");
   EXPECT_EQ(machine_.memory_integrity, 0u);
+  // Declined: the protection stays on.
+  machine_.memory_integrity = 1;
+  prompter_.set_answer(false);
+  EXPECT_FALSE(CheckMemoryIntegrity(state_, services_));
+  EXPECT_EQ(machine_.memory_integrity, 1u);
+  prompter_.set_answer(true);
 
   machine_.bits_per_pixel = 32;
   EnsureTrueColor(services_);

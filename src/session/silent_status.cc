@@ -1,0 +1,52 @@
+#include "session/silent_status.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "session/progress_steps.h"
+
+namespace session {
+namespace {
+std::mutex g_status_lock;
+}  // namespace
+
+void WriteStdout(const std::string& text) {
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!out || out == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  (void)::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  (void)::FlushFileBuffers(out);
+}
+
+SilentStatus::SilentStatus(std::string install_info_file) : file_(std::move(install_info_file)) {}
+
+void SilentStatus::CreateEmpty() {
+  std::lock_guard<std::mutex> hold(g_status_lock);
+  if (FILE* f = std::fopen(file_.c_str(), "w+")) std::fclose(f);
+}
+
+void SilentStatus::WriteProgress(double fraction) {
+  const std::string line = ProgressLine(fraction);
+  std::lock_guard<std::mutex> hold(g_status_lock);
+  WriteStdout(line + "\r\n");
+  AppendToFile(line + "\n");
+}
+
+void SilentStatus::WriteStatus(const std::string& text) {
+  std::lock_guard<std::mutex> hold(g_status_lock);
+  WriteStdout(text + "\r\n");
+  AppendToFile(text);
+}
+
+void SilentStatus::AppendToFile(const std::string& text) {
+  if (file_.empty()) return;
+  FILE* f = std::fopen(file_.c_str(), "a+");
+  if (!f) return;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fflush(f);
+  std::fclose(f);
+}
+
+}  // namespace session

@@ -1,0 +1,500 @@
+// The dialogs as the session runs them: real modal runs over a shown owner
+// window under the display, their buttons clicked with real input
+// (SendInput), what the buttons would open seen through a recording
+// DialogShell; the agreement text's timers driven by messages; every
+// language's descriptions loaded.
+#include "ui/dialogs/session_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/prompt_loader.h"
+#include "base/message_loop.h"
+#include "base/task.h"
+#include "base/thread_registry.h"
+#include "ui/dialogs/dialog_shell.h"
+#include "ui/dialogs/ui_agreement.h"
+#include "ui/dialogs/ui_cannot_quit.h"
+#include "ui/dialogs/ui_update.h"
+#include "ui/gdi_resource.h"
+#include "ui/progress_ctl.h"
+
+namespace ui {
+namespace {
+
+class RecordingShell : public DialogShell {
+ public:
+  void ShellOpen(const std::wstring& target, int show) override { opened.emplace_back(target, show); }
+  bool StartProcess(const std::wstring& command_line) override {
+    started.push_back(command_line);
+    return start_succeeds;
+  }
+  void Log(const char* file, int line, const std::string& text) override {
+    logged.push_back(std::string(file) + "(" + std::to_string(line) + ") " + text);
+  }
+  std::vector<std::pair<std::wstring, int>> opened;
+  std::vector<std::wstring> started;
+  std::vector<std::string> logged;
+  bool start_succeeds = true;
+};
+
+constexpr char kOwnerXml[] =
+    "<window id=\"id_owner\" title=\"Owner\" style=\"2248146944\" left=\"100\" top=\"100\" "
+    "width=\"560\" height=\"400\" titleHeight=\"40\">"
+    "<panel id=\"id_back\" left=\"0\" top=\"0\" width=\"560\" height=\"400\" border=\"1\" "
+    "bordercolor=\"42,45,55\" backcolor=\"42,45,55\"/>"
+    "<progress id=\"id_progress\" left=\"20\" top=\"360\" width=\"520\" height=\"8\" "
+    "progress_width=\"520\"/></window>";
+
+constexpr wchar_t kFaqText[] = L"https://support.test/en/tsxn/";
+
+void MoveAndClick(int x, int y) {
+  const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+  INPUT move = {};
+  move.type = INPUT_MOUSE;
+  move.mi.dx = (x * 65536 + sw / 2) / sw;
+  move.mi.dy = (y * 65536 + sh / 2) / sh;
+  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  ::SendInput(1, &move, sizeof(INPUT));
+  ::Sleep(150);
+  INPUT press[2] = {};
+  press[0].type = press[1].type = INPUT_MOUSE;
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &press[0], sizeof(INPUT));
+  ::Sleep(100);
+  ::SendInput(1, &press[1], sizeof(INPUT));
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 20) {
+    if (done()) return true;
+    ::Sleep(20);
+  }
+  return done();
+}
+
+POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+class SessionDialogsTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CGDIResource::Instance().Start(L"");
+    loop_ = new base::MessageLoop(base::LOOP_UI);
+    base::SetThreadLoop(base::THREAD_UI, loop_);
+  }
+  static void TearDownTestSuite() { CGDIResource::Instance().Stop(); }
+
+  void SetUp() override {
+    previous_shell_ = SetDialogShellForTesting(&shell_);
+    app::GetPromptTexts()[app::kPromptFaqUrl] = kFaqText;
+  }
+  void TearDown() override {
+    SetDialogShellForTesting(previous_shell_);
+    if (owner_) owner_->Destroy();
+  }
+
+  static bool HaveDisplay() { return ::GetSystemMetrics(SM_CXSCREEN) >= 640; }
+
+  static DialogContext Context(int language_type = 1) {
+    DialogContext context;
+    context.language_type = language_type;
+    context.install_folder = L"C:\\Program Files\\Vyn";
+    context.multi_instance_manager_executable = L"VynMultiDeck.exe";
+    context.language_code = L"vyn_en";
+    context.support_address = L"https://support.test";
+    return context;
+  }
+
+  // A shown owner window at 100, 100 with a progress bar, standing in for
+  // the main installer window.
+  HWND ShowOwner() {
+    owner_ = std::make_unique<CTransWindow>();
+    if (!owner_->CreateFromUtf8(kOwnerXml, nullptr)) return nullptr;
+    ::ShowWindow(owner_->hwnd(), SW_SHOW);
+    RunUntil([&] { return owner_->layered_paint_count() > 0; }, 3000);
+    return owner_->hwnd();
+  }
+
+  // Runs the UI loop until |done| or |timeout_ms|.
+  static void RunUntil(const std::function<bool()>& done, int timeout_ms) {
+    const DWORD start = ::GetTickCount();
+    std::function<void()> poll;
+    poll = [&] {
+      if (done() || ::GetTickCount() - start > static_cast<DWORD>(timeout_ms)) {
+        loop_->PostQuit();
+        return;
+      }
+      loop_->PostDelayedTask(base::NewClosureTask(poll), 20 * 1000);
+    };
+    loop_->PostTask(base::NewClosureTask(poll));
+    loop_->Run();
+  }
+
+  // Runs |f| as a task of the UI loop (as the session's handlers run).
+  static void RunInLoop(const std::function<void()>& f) {
+    loop_->PostTask(base::NewClosureTask([&] {
+      f();
+      loop_->PostQuit();
+    }));
+    loop_->Run();
+  }
+
+  struct ModalRun {
+    INT_PTR result = -1;
+    bool closed_by_clicks = false;  // false: the test had to close it
+  };
+
+  // Runs |dialog| (created) modally while another thread clicks the centres
+  // of |ids|, or |points| (client coordinates) when given, one after another.
+  static ModalRun RunAndClick(CTransWindow& dialog, const std::vector<std::wstring>& ids,
+                              std::vector<POINT> points = {},
+                              std::function<bool()> ready = nullptr) {
+    for (const std::wstring& id : ids) {
+      CBaseElementCtl* element = dialog.FindElement(id);
+      EXPECT_NE(element, nullptr) << testing::PrintToString(id);
+      if (element) points.push_back(Centre(element->GetRect()));
+    }
+    ModalRun run;
+    const HWND window = dialog.hwnd();
+    std::atomic<bool> closed_by_clicks{false};
+    std::thread clicker([&, window] {
+      WaitFor([&] { return ::IsWindowVisible(window) != FALSE; }, 5000);
+      if (ready) WaitFor(ready, 5000);
+      ::Sleep(300);
+      for (POINT p : points) {
+        RECT rect = {};
+        if (!::GetWindowRect(window, &rect)) break;
+        MoveAndClick(rect.left + p.x, rect.top + p.y);
+        ::Sleep(400);
+      }
+      closed_by_clicks = WaitFor([&] { return !::IsWindow(window); }, 3000);
+      // Never leave the test hanging in the modal loop if a click was lost.
+      if (!closed_by_clicks) ::PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+    RunInLoop([&] { run.result = dialog.RunModal(); });
+    clicker.join();
+    run.closed_by_clicks = closed_by_clicks;
+    EXPECT_EQ(base::MessageLoop::LayerCount(), 0);
+    return run;
+  }
+
+  static base::MessageLoop* loop_;
+  RecordingShell shell_;
+  DialogShell* previous_shell_ = nullptr;
+  std::unique_ptr<CTransWindow> owner_;
+};
+base::MessageLoop* SessionDialogsTest::loop_ = nullptr;
+
+TEST_F(SessionDialogsTest, PromptModesAndButtonsGiveTheirResultWords) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  HWND owner = ShowOwner();
+  ASSERT_NE(owner, nullptr);
+  struct Case {
+    int mode;
+    std::vector<std::wstring> clicks;
+    int result;
+    size_t opened, started;
+  } cases[] = {
+      {0, {L"id_btn_ok"}, 1, 0, 0},
+      {0, {L"id_btn_cancal"}, 0, 0, 0},
+      {0, {L"id_btn_close"}, 0, 0, 0},
+      // The blocking notice has no close button: a click where it would be
+      // does nothing; "View tutorial" opens the tutorial and stays; OK closes.
+      {2, {L"id_btn_close", L"id_btn_faq", L"id_btn_quit"}, 1, 1, 0},
+      {3, {L"id_btn_backup", L"id_btn_goon"}, 1, 0, 1},
+      {3, {L"id_btn_close"}, 0, 0, 0},
+      {4, {L"id_btn_reboot"}, 1, 0, 0},
+      {5, {L"id_btn_single"}, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", last click "
+                                    << testing::PrintToString(c.clicks.back()));
+    shell_ = RecordingShell();
+    CUIUpDate dialog(Context());
+    dialog.SetMode(c.mode);
+    ASSERT_TRUE(dialog.Create(owner));
+    dialog.SetMessageText(L"The destination folder contains a special path, please select again.");
+    ModalRun run = RunAndClick(dialog, c.clicks);
+    EXPECT_TRUE(run.closed_by_clicks);
+    EXPECT_EQ(run.result, c.result);
+    EXPECT_EQ(shell_.opened.size(), c.opened);
+    EXPECT_EQ(shell_.started.size(), c.started);
+    if (c.opened) {
+      EXPECT_EQ(shell_.opened[0], std::make_pair(std::wstring(kFaqText), SW_SHOW));
+    }
+    if (c.started) {
+      EXPECT_EQ(shell_.started[0], L"\"C:\\Program Files\\Vyn\\bin\\VynMultiDeck.exe\"");
+      EXPECT_TRUE(shell_.logged.empty());
+    }
+    EXPECT_TRUE(::IsWindowEnabled(owner));
+  }
+}
+
+TEST_F(SessionDialogsTest, PromptModeHidesWhatItDoesNotShow) {
+  for (int mode : {0, 2, 3, 4, 5, 7}) {
+    CUIUpDate dialog(Context());
+    dialog.SetMode(mode);
+    ASSERT_TRUE(dialog.Create(nullptr));
+    int visible = 0;
+    for (const wchar_t* id : kPromptModeElements) {
+      CBaseElementCtl* element = dialog.FindElement(id);
+      ASSERT_NE(element, nullptr);
+      EXPECT_EQ(element->visible(), PromptModeShows(mode, id)) << mode;
+      visible += element->visible();
+    }
+    EXPECT_TRUE(dialog.FindElement(L"id_static_logo")->visible());
+    EXPECT_TRUE(dialog.FindElement(L"id_static_remind")->visible());
+    // An unknown mode hides nothing at all.
+    if (mode == 7) {
+      EXPECT_EQ(visible, static_cast<int>(std::size(kPromptModeElements)));
+    }
+    dialog.Destroy();
+  }
+}
+
+TEST_F(SessionDialogsTest, TutorialAndBackupButtons) {
+  // The machine checks' own tutorial wins over the "FAQUrl" text.
+  DialogContext context = Context();
+  context.tutorial_address = L"https://support.test/en/often/cimi";
+  CUIUpDate blocking(context);
+  blocking.SetMode(2);
+  ASSERT_TRUE(blocking.Create(nullptr));
+  blocking.FindElement(L"id_btn_faq")->FireClick();
+  ASSERT_EQ(shell_.opened.size(), 1u);
+  EXPECT_EQ(shell_.opened[0].first, L"https://support.test/en/often/cimi");
+  // Only a web address goes to the shell.
+  app::GetPromptTexts()[app::kPromptFaqUrl] = L"C:\\Windows\\notepad.exe";
+  CUIUpDate local(Context());
+  local.SetMode(2);
+  ASSERT_TRUE(local.Create(nullptr));
+  local.FindElement(L"id_btn_faq")->FireClick();
+  EXPECT_EQ(shell_.opened.size(), 1u);
+  blocking.Destroy();
+  local.Destroy();
+
+  // The manager does not start: logged, then tried through the shell.
+  shell_ = RecordingShell();
+  shell_.start_succeeds = false;
+  CUIUpDate warning(Context());
+  warning.SetMode(3);
+  ASSERT_TRUE(warning.Create(nullptr));
+  warning.FindElement(L"id_btn_backup")->FireClick();
+  ASSERT_EQ(shell_.started.size(), 1u);
+  ASSERT_EQ(shell_.logged.size(), 1u);
+  EXPECT_EQ(shell_.logged[0],
+            "UI\\UICannotDown(558) start MultiDeck failed:C:\\Program Files\\Vyn\\bin\\VynMultiDeck.exe");
+  ASSERT_EQ(shell_.opened.size(), 1u);
+  EXPECT_EQ(shell_.opened[0],
+            std::make_pair(std::wstring(L"C:\\Program Files\\Vyn\\bin\\VynMultiDeck.exe"), SW_SHOWNORMAL));
+  warning.Destroy();
+}
+
+TEST_F(SessionDialogsTest, QuitWindowAnswersAndItsText) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  HWND owner = ShowOwner();
+  ASSERT_NE(owner, nullptr);
+  struct Case {
+    std::vector<std::wstring> clicks;
+    int result;
+    size_t opened;
+  } cases[] = {
+      {{L"id_btn_close"}, 0, 0},
+      {{L"id_btn_ok"}, 1, 0},
+      {{L"id_btn_cancal"}, 2, 0},
+      // The text beside the question mark does nothing; the question mark
+      // opens the help page and the window stays.
+      {{L"id_static_tip_base", L"id_btn_faq", L"id_btn_cancal"}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.clicks.front()));
+    shell_ = RecordingShell();
+    CUICannotQuit window(Context());
+    ASSERT_TRUE(window.Create(owner));
+    ModalRun run = RunAndClick(window, c.clicks);
+    EXPECT_TRUE(run.closed_by_clicks);
+    EXPECT_EQ(run.result, c.result);
+    ASSERT_EQ(shell_.opened.size(), c.opened);
+    if (c.opened) {
+      EXPECT_EQ(shell_.opened[0], std::make_pair(std::wstring(L"https://support.test/en/often"), SW_SHOW));
+    }
+  }
+  // The text must be where the test clicked it: not on the question mark.
+  CUICannotQuit window(Context());
+  ASSERT_TRUE(window.Create(nullptr));
+  RECT text = window.FindElement(L"id_static_tip_base")->GetRect();
+  POINT centre = Centre(text);
+  EXPECT_FALSE(window.FindElement(L"id_btn_faq")->HitTest(centre.x, centre.y));
+  window.Destroy();
+
+  DialogContext chinese = Context(0);
+  chinese.language_code = L"vyn_cn";
+  EXPECT_EQ(CUICannotQuit(chinese).HelpPage(), L"https://support.test/zh-CN/often");
+}
+
+TEST_F(SessionDialogsTest, AgreementTextScrollsByItsTimersAndTheWheel) {
+  CUIAgreement agreement(Context());
+  ASSERT_TRUE(agreement.Create(nullptr));
+  CUIContents* contents = agreement.contents();
+  ASSERT_NE(contents, nullptr);
+  RECT outer = {}, inner = {};
+  ::GetWindowRect(agreement.hwnd(), &outer);
+  ::GetWindowRect(contents->hwnd(), &inner);
+  EXPECT_EQ(inner.left - outer.left, 20);
+  EXPECT_EQ(inner.top - outer.top, 47);
+  EXPECT_EQ(inner.right - inner.left, 600);
+  EXPECT_EQ(inner.bottom - inner.top, 288);
+
+  // The timers' messages, sent in place of waiting for them.
+  auto send_timer = [&](UINT_PTR id) { ::SendMessageW(contents->hwnd(), WM_TIMER, id, 0); };
+  auto wheel = [&](int delta) {
+    ::SendMessageW(agreement.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), 0);
+  };
+  send_timer(CUIContents::kStartTimerId);
+  EXPECT_TRUE(contents->step_timer_running());
+  for (int i = 0; i < 3; ++i) send_timer(CUIContents::kStepTimerId);
+  EXPECT_EQ(contents->shown_offset(), 3);
+  wheel(WHEEL_DELTA);  // away from the user: up, clamped at 0
+  EXPECT_EQ(contents->shown_offset(), 0);
+  wheel(-WHEEL_DELTA);
+  wheel(-WHEEL_DELTA);
+  EXPECT_EQ(contents->shown_offset(), 14);
+  for (int i = 14; i < 240; ++i) send_timer(CUIContents::kStepTimerId);
+  EXPECT_EQ(contents->shown_offset(), 240);
+  EXPECT_TRUE(contents->step_timer_running());
+  send_timer(CUIContents::kStepTimerId);  // past the limit: stops, shows 240
+  EXPECT_FALSE(contents->step_timer_running());
+  EXPECT_EQ(contents->shown_offset(), 240);
+  wheel(-WHEEL_DELTA);
+  EXPECT_EQ(contents->shown_offset(), 240);
+
+  DialogContext international = Context();
+  international.international_edition = true;
+  CUIAgreement longer(international);
+  ASSERT_TRUE(longer.Create(nullptr));
+  ASSERT_NE(longer.contents(), nullptr);
+  EXPECT_EQ(longer.contents()->scroll().limit(), 6800);
+}
+
+TEST_F(SessionDialogsTest, AgreementClosesOnAnyClick) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  HWND owner = ShowOwner();
+  ASSERT_NE(owner, nullptr);
+  // The title, the text (in the contents window) and the bare frame below it.
+  const POINT targets[] = {{322, 30}, {20 + 300, 47 + 100}, {322, 350}};
+  for (POINT target : targets) {
+    SCOPED_TRACE(testing::Message() << target.x << "," << target.y);
+    CUIAgreement agreement(Context());
+    ASSERT_TRUE(agreement.Create(owner));
+    ASSERT_NE(agreement.contents(), nullptr);
+    // The real timers run in the modal loop: the click waits until the text
+    // has moved.
+    std::atomic<int> position{0};
+    std::function<void()> watch;
+    watch = [&] {
+      if (agreement.contents()->hwnd()) position = agreement.contents()->scroll().position();
+      if (agreement.hwnd()) loop_->PostDelayedTask(base::NewClosureTask(watch), 20 * 1000);
+    };
+    loop_->PostTask(base::NewClosureTask(watch));
+    ModalRun run = RunAndClick(agreement, {}, {target}, [&] { return position >= 2; });
+    EXPECT_TRUE(run.closed_by_clicks);
+    EXPECT_GE(position, 2);
+    EXPECT_TRUE(::IsWindowEnabled(owner));
+    RunUntil([] { return true; }, 0);  // lets the watch task see the window gone
+  }
+}
+
+TEST_F(SessionDialogsTest, RunPromptDialogOverAPaintingOwner) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  HWND owner = ShowOwner();
+  ASSERT_NE(owner, nullptr);
+  auto* progress = static_cast<CProgressCtl*>(owner_->FindElement(L"id_progress"));
+  ASSERT_NE(progress, nullptr);
+  int result = -1, owner_paints = 0;
+  // The dialog's "Yes": panel (6, 38) + button (256, 105) + half its size.
+  std::thread clicker([owner] {
+    HWND dialog = nullptr;
+    WaitFor([&] {
+      for (HWND w = ::GetTopWindow(nullptr); w && !dialog; w = ::GetWindow(w, GW_HWNDNEXT))
+        if (::GetWindow(w, GW_OWNER) == owner && ::IsWindowVisible(w)) dialog = w;
+      return dialog != nullptr;
+    }, 5000);
+    if (!dialog) return;
+    ::Sleep(600);
+    RECT rect = {};
+    ::GetWindowRect(dialog, &rect);
+    MoveAndClick(rect.left + 6 + 256 + 48, rect.top + 38 + 105 + 16);
+    if (!WaitFor([&] { return !::IsWindow(dialog); }, 3000)) ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+  });
+  RunInLoop([&] {
+    const int before = owner_->layered_paint_count();
+    // A posted task moves the owner's progress bar while the dialog is open.
+    loop_->PostDelayedTask(base::NewClosureTask([progress] { progress->SetValue(0.5f); }), 200 * 1000);
+    result = RunPromptDialog(owner, kPromptQuitConfirm, L"", Context());
+    owner_paints = owner_->layered_paint_count() - before;
+  });
+  clicker.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(progress->value(), 0.5f);
+  EXPECT_GE(owner_paints, 1);
+  EXPECT_TRUE(::IsWindowEnabled(owner));
+}
+
+TEST_F(SessionDialogsTest, MissingDescriptionReturnsZeroAtOnce) {
+  // A module without the descriptions: no window, no modal loop.
+  DialogContext context = Context();
+  context.resource_module = ::GetModuleHandleW(L"kernel32.dll");
+  EXPECT_EQ(RunPromptDialog(nullptr, kPromptQuitConfirm, L"", context), 0);
+  EXPECT_EQ(RunQuitWindow(nullptr, context), 0);
+  RunAgreementWindow(nullptr, context);
+  EXPECT_EQ(base::MessageLoop::LayerCount(), 0);
+}
+
+TEST_F(SessionDialogsTest, EveryLanguageHasItsDescriptions) {
+  for (int type = 0; type < 20; ++type) {
+    SCOPED_TRACE(type);
+    CUIUpDate prompt(Context(type));
+    ASSERT_TRUE(prompt.Create(nullptr));
+    for (const wchar_t* id : kPromptModeElements) ASSERT_NE(prompt.FindElement(id), nullptr);
+    for (const wchar_t* id : {L"id_static_remind", L"id_static_tip1", L"id_btn_ok", L"id_btn_faq"})
+      EXPECT_FALSE(prompt.FindElement(id)->title().empty());
+    CUICannotQuit quit(Context(type));
+    ASSERT_TRUE(quit.Create(nullptr));
+    for (const wchar_t* id : {L"id_btn_close", L"id_static_laoding", L"id_static_tip_primary",
+                              L"id_static_tip_base", L"id_btn_faq", L"id_btn_ok", L"id_btn_cancal"})
+      ASSERT_NE(quit.FindElement(id), nullptr);
+    CUIAgreement agreement(Context(type));
+    ASSERT_TRUE(agreement.Create(nullptr));
+    ASSERT_NE(agreement.contents(), nullptr);
+    EXPECT_FALSE(agreement.FindElement(L"id_static_tip1")->title().empty());
+    EXPECT_GT(agreement.contents()->FindElement(L"id_static_tip2")->title().size(), 500u);
+    // The English and Chinese texts, and which types borrow the English window.
+    const std::wstring primary = quit.FindElement(L"id_static_tip_primary")->title();
+    const bool own_quit = type == 0 || (type >= 2 && type <= 5) || (type >= 10 && type <= 14);
+    EXPECT_EQ(primary == L"I'm one step away from owning me. Do you really want to quit?", !own_quit);
+    if (type == 0) {
+      EXPECT_EQ(prompt.FindElement(L"id_btn_quit")->title(), L"取消");
+      EXPECT_EQ(prompt.FindElement(L"id_static_tip2")->title(), L"您的电脑性能无法运行模拟器，安装将终止.");
+      EXPECT_EQ(quit.FindElement(L"id_btn_faq")->GetRect().left, 287);
+      EXPECT_EQ(agreement.FindElement(L"id_static_tip1")->title(), L"VYN用户服务协议");
+    }
+    if (type == 1) {
+      EXPECT_EQ(prompt.FindElement(L"id_btn_faq")->title(), L"View tutorial");
+      EXPECT_EQ(prompt.FindElement(L"id_btn_cancal")->GetRect().left, 6 + 369);
+      EXPECT_EQ(quit.FindElement(L"id_btn_faq")->GetRect().left, 437);
+      EXPECT_EQ(agreement.FindElement(L"id_static_tip1")->title(), L"Vyn End-User License Agreement");
+    }
+    prompt.Destroy();
+    quit.Destroy();
+  }
+}
+
+}  // namespace
+}  // namespace ui
