@@ -112,7 +112,7 @@ def summary(prefix, build, standin, folder, code):
             print("    %s = %s" % (name, data))
     heading("shortcuts")
     links = []
-    for folder_path in (prefix.desktop, os.path.join(prefix.start_menu_programs, e2e.START_MENU_FOLDER)):
+    for folder_path in (prefix.desktop, os.path.join(prefix.start_menu, e2e.START_MENU_FOLDER)):
         if os.path.isdir(folder_path):
             links += [os.path.join(folder_path, n) for n in sorted(os.listdir(folder_path)) if n.endswith(".lnk")]
     for link in links:

@@ -199,8 +199,8 @@ class Prefix:
         return self.unix(r"C:\users\%s\Desktop" % self.user)
 
     @property
-    def start_menu_programs(self):
-        return self.unix(r"C:\users\%s\AppData\Roaming\Microsoft\Windows\Start Menu\Programs" % self.user)
+    def start_menu(self):
+        return self.unix(r"C:\users\%s\AppData\Roaming\Microsoft\Windows\Start Menu" % self.user)
 
     @property
     def log_folder(self):
@@ -546,6 +546,24 @@ class E2ETestCase(unittest.TestCase):
     def assertNoSecrets(self, what, text):
         for secret in self.build.secrets():
             self.assertNotIn(secret, text, "a credential of the build settings is in " + what)
+
+    def assertReports(self, expected):
+        """The reports since the test began are exactly |expected| (names, in
+        the order the installer made them) and each is signed right. Reports
+        travel on their own connections and may arrive out of order, so the
+        order checked is that of their signed timestamps. Returns them in
+        |expected| order as (name, pairs, request)."""
+        reports = self.standin.reports()
+        self.assertEqual(sorted(n for n, _, _ in reports), sorted(expected), reports)
+        ordered = []
+        for name in expected:
+            match = next(r for r in reports if r[0] == name and r not in ordered)
+            ordered.append(match)
+        stamps = [int(pairs.get("timestamp", "0")) for _, pairs, _ in ordered]
+        self.assertEqual(stamps, sorted(stamps), "reports made out of order: %s" % list(zip(expected, stamps)))
+        for name, _, request in ordered:
+            self.assertTrue(request.get("sign_ok"), "report %s is not signed right" % name)
+        return ordered
 
     def assertInstalledTree(self, install_folder_unix):
         problems = tree_differences(self.build.manifest, install_folder_unix, skip=("bin/language.ini",))

@@ -53,8 +53,7 @@ class AutoTest(e2e.E2ETestCase):
         final = starts[-1]
         self.assertIn("-administrator", final)
         self.assertTrue(final.rstrip().endswith("e2e-auto"), "the start command comes last: " + final)
-        self.assertEqual([n for n, _, _ in self.standin.reports()],
-                         ["diagnose", "installstart", "installed"])
+        self.assertReports(["diagnose", "installstart", "installed"])
         time.sleep(1)
         self.assertEqual(e2e.windows(self.prefix), [], "a window outlived the installer")
         self.assertNoSecrets("the log", self.prefix.log_text())

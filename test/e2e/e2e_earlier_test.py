@@ -91,8 +91,7 @@ class EarlierTest(e2e.E2ETestCase):
             self.assertEqual(f.read(), b"user data of Vyn_1")
         self.assertEqual(e2e.tree_differences(self.build.manifest, self.prefix.unix(FOLDER),
                                               skip=("bin/language.ini",)), [])
-        reports = self.standin.reports()
-        self.assertEqual([n for n, _, _ in reports], ["diagnose", "installstart", "installed"])
+        reports = self.assertReports(["diagnose", "installstart", "installed"])
         self.assertEqual(reports[0][1].get("installType"), "overlay")
         self.assertEqual(reports[1][1].get("installType"), "overlay")
 

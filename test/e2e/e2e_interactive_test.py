@@ -66,8 +66,7 @@ class InteractiveTest(e2e.E2ETestCase):
         self.assertTrue(e2e.tree_differences(self.build.manifest, self.prefix.unix(DEFAULT_FOLDER),
                                              skip=("bin/language.ini",)) == [],
                         "installed tree vs demo payload")
-        self.assertEqual([n for n, _, _ in self.standin.reports()],
-                         ["diagnose", "installstart", "installed"])
+        self.assertReports(["diagnose", "installstart", "installed"])
         starts_before = len(self.player_starts())
         s.click(complete, AT_START)
         self.assertEqual(s.wait_end(), 1, "an interactive session ends with 1")
