@@ -623,6 +623,17 @@ def region_spread(path, x0, y0, x1, y1):
     return (max(values) - min(values)) if values else 0
 
 
+def region_brightest(path, x0, y0, x1, y1):
+    """The brightest channel value of a screenshot's region."""
+    width, height, data = read_rgba(path)
+    best = 0
+    for y in range(max(0, y0), min(height, y1)):
+        for x in range(max(0, x0), min(width, x1)):
+            i = (y * width + x) * 4
+            best = max(best, data[i], data[i + 1], data[i + 2])
+    return best
+
+
 def region_bytes(path, x0, y0, x1, y1):
     width, height, data = read_rgba(path)
     return b"".join(bytes(data[(y * width + x0) * 4:(y * width + x1) * 4]) for y in range(y0, y1))
@@ -673,7 +684,10 @@ class Session:
         previous = None
         while time.time() - start < timeout:
             time.sleep(0.7)
-            data = open(path, "rb").read() if screenshot(window, path) else None
+            data = None
+            if screenshot(window, path):
+                with open(path, "rb") as f:
+                    data = f.read()
             if data is not None and data == previous and time.time() - start >= least:
                 break
             previous = data

@@ -12,6 +12,7 @@
 //   windows                   visible top-level windows of VynPack.exe
 //   click X Y                 a real left click at screen (X, Y) (SendInput)
 //   clickwatch X Y HWND MS    a click, then the window's positions for MS ms
+//   closewatch HWND MS        WM_CLOSE (Alt+F4, the taskbar), then the same
 //   minimize HWND, foreground, close HWND
 #include <windows.h>
 #include <wincrypt.h>
@@ -200,11 +201,16 @@ HWND ParseHwnd(const wchar_t* text) {
 // Clicks, then samples the window's position every 5 ms for |ms|: prints
 // each position it takes, in order ("pos=X,Y"), so a shake shows as a run
 // of positions that ends where it began.
+// |x| < 0: the system's close (WM_CLOSE, as Alt+F4 or the taskbar send it)
+// instead of a click.
 int ClickWatch(int x, int y, HWND hwnd, int ms) {
   RECT before = {};
   if (!::GetWindowRect(hwnd, &before)) return Fail("no such window");
   std::printf("pos=%ld,%ld\n", before.left, before.top);
-  Click(x, y);
+  if (x < 0)
+    ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  else
+    Click(x, y);
   LONG last_x = before.left, last_y = before.top;
   const DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < static_cast<DWORD>(ms)) {
@@ -237,6 +243,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"clickwatch" && argc == 6)
     return ClickWatch(_wtoi(argv[2]), _wtoi(argv[3]), ParseHwnd(argv[4]), _wtoi(argv[5]));
+  if (command == L"closewatch" && argc == 4) return ClickWatch(-1, -1, ParseHwnd(argv[2]), _wtoi(argv[3]));
   if (command == L"minimize" && argc == 3) return ::ShowWindow(ParseHwnd(argv[2]), SW_MINIMIZE), 0;
   if (command == L"close" && argc == 3)
     return ::PostMessageW(ParseHwnd(argv[2]), WM_CLOSE, 0, 0) ? 0 : 1;
@@ -247,6 +254,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::fprintf(stderr,
                "usage: e2e_helper trust-ca PEM | set-payload EXE ARCHIVE | shortcut LNK | earlier ROOT [EDITION] | windows |"
-               " click X Y | clickwatch X Y HWND MS | minimize HWND | close HWND | foreground\n");
+               " click X Y | clickwatch X Y HWND MS | closewatch HWND MS | minimize HWND | close HWND | foreground\n");
   return 2;
 }

@@ -18,6 +18,8 @@ from e2e import (AT_CLOSE, AT_CUSTOM, AT_INSTALL, AT_QUIT_SIGN_OUT, AT_START, CU
 
 DEFAULT_FOLDER = r"C:\Program Files\Vyn"
 RECORD = r"C:\e2e\player.txt"
+# The install button's caption ("id_install", 174 .. 478, 294 .. 334).
+INSTALL_CAPTION = (200, 300, 452, 328)
 PENDING = "the interactive session (issue-14a) and its window description (issue-13c) have not landed"
 
 
@@ -37,24 +39,39 @@ class InteractiveTest(e2e.E2ETestCase):
         with open(path, "rb") as f:
             return [l for l in f.read().decode("utf-8", "replace").splitlines() if l.strip()]
 
+    def assertPainted(self, shot, what):
+        """The window's picture shows |what|: the install button's caption
+        in its enabled colour (250: enabled; 153: disabled), and for the
+        custom screen its lower part drawn (not left transparent)."""
+        self.assertGreaterEqual(e2e.region_brightest(shot, *INSTALL_CAPTION), 230,
+                                "%s: the install button looks disabled" % what)
+
     @e2e.pending(PENDING)
     def test_custom_install_complete_and_start(self):
-        # The engine installer takes a few seconds, so the close below meets
+        # The engine installer takes a few seconds, so the closes below meet
         # the installing screen.
         s = Session(self, env_extra={"VYN_STANDIN_VYN_RECORD": RECORD,
-                                     "VYN_STANDIN_VYNVM_RUN_MS": "6000"})
+                                     "VYN_STANDIN_VYNVM_RUN_MS": "8000"})
         main = s.window(MAIN_SIZE)
-        s.settled(main, "1-main")
+        self.assertPainted(s.settled(main, "1-main"), "main screen")
         s.click(main, AT_CUSTOM)
         custom = s.window(CUSTOM_SIZE, hwnd=main.hwnd)
-        s.settled(custom, "2-custom")
+        shot = s.settled(custom, "2-custom")
+        self.assertPainted(shot, "custom screen")
+        self.assertGreater(e2e.region_spread(shot, 90, 410, 560, 480), 60,
+                           "the custom screen's options (folder, Browse, check boxes) are not drawn")
         s.click(custom, AT_INSTALL)
         installing = s.window(INSTALLING_SIZE, hwnd=main.hwnd)
         s.settled(installing, "3-installing", least=0.5)
 
-        # Close while installing: refused, the window shakes and comes back.
+        # While installing the close button is disabled: a click does nothing.
         code, out, _ = self.prefix.helper("clickwatch", str(installing.x + AT_CLOSE[0]),
-                                          str(installing.y + AT_CLOSE[1]), installing.hwnd, "1500")
+                                          str(installing.y + AT_CLOSE[1]), installing.hwnd, "600")
+        self.assertEqual(code, 0)
+        self.assertIsNone(s.proc.poll(), "a click on close ended the installation")
+        # The system's close (Alt+F4, the taskbar) is refused: the window
+        # shakes and comes back where it was.
+        code, out, _ = self.prefix.helper("closewatch", installing.hwnd, "1500")
         positions = [l[4:] for l in out.splitlines() if l.startswith("pos=")]
         self.assertEqual(code, 0)
         self.assertGreaterEqual(len(positions), 3, "the window did not shake: %s" % positions)
@@ -63,9 +80,8 @@ class InteractiveTest(e2e.E2ETestCase):
 
         complete = s.window(MAIN_SIZE, hwnd=main.hwnd, timeout=300)
         s.settled(complete, "4-complete")
-        self.assertTrue(e2e.tree_differences(self.build.manifest, self.prefix.unix(DEFAULT_FOLDER),
-                                             skip=("bin/language.ini",)) == [],
-                        "installed tree vs demo payload")
+        self.assertEqual(e2e.tree_differences(self.build.manifest, self.prefix.unix(DEFAULT_FOLDER),
+                                              skip=("bin/language.ini",)), [])
         self.assertReports(["diagnose", "installstart", "installed"])
         starts_before = len(self.player_starts())
         s.click(complete, AT_START)
