@@ -13,8 +13,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 
 FOLDER = r"C:\VynAuto\Vyn"
+# Options are found anywhere in an argument, in a fixed order ("-auto" before
+# "-startcmd:"): the start command must not contain another option's name.
 RECORD = r"C:\e2e\player.txt"
-PENDING = "the automatic session (issue-14a) has not landed"
 
 
 class AutoTest(e2e.E2ETestCase):
@@ -26,7 +27,6 @@ class AutoTest(e2e.E2ETestCase):
         super().setUp()
         os.makedirs(self.prefix.unix(r"C:\e2e"), exist_ok=True)
 
-    @e2e.pending(PENDING)
     def test_auto_installs_starts_the_player_and_ends(self):
         sizes = set()
         last = [0.0]
@@ -38,7 +38,7 @@ class AutoTest(e2e.E2ETestCase):
             return False
 
         outcome = e2e.run_installer(self.prefix, self.build.vynpack,
-                                    ["-auto", "-installpath:" + FOLDER, "-startcmd:e2e-auto"],
+                                    ["-auto", "-installpath:" + FOLDER, "-startcmd:e2e_start"],
                                     timeout=300, env_extra={"VYN_STANDIN_VYN_RECORD": RECORD}, watch=look)
         self.assertFalse(outcome.timed_out, "the automatic install did not end")
         self.assertEqual(outcome.exit_code, 1)
@@ -52,7 +52,7 @@ class AutoTest(e2e.E2ETestCase):
         self.assertTrue(starts, "the player was never started")
         final = starts[-1]
         self.assertIn("-administrator", final)
-        self.assertTrue(final.rstrip().endswith("e2e-auto"), "the start command comes last: " + final)
+        self.assertTrue(final.rstrip().endswith("e2e_start"), "the start command comes last: " + final)
         self.assertReports(["diagnose", "installstart", "installed"])
         time.sleep(1)
         self.assertEqual(e2e.windows(self.prefix), [], "a window outlived the installer")

@@ -20,7 +20,10 @@ DEFAULT_FOLDER = r"C:\Program Files\Vyn"
 RECORD = r"C:\e2e\player.txt"
 # The install button's caption ("id_install", 174 .. 478, 294 .. 334).
 INSTALL_CAPTION = (200, 300, 452, 328)
-PENDING = "the interactive session (issue-14a) and its window description (issue-13c) have not landed"
+# Product fault (reported): after the opening animation the window no longer
+# repaints element changes nor the custom screen's new size.
+PENDING = ("repaint fault: the install button keeps its disabled picture after initialisation and "
+           "the custom screen stays the main screen's picture with a transparent lower part")
 
 
 class InteractiveTest(e2e.E2ETestCase):
@@ -92,7 +95,6 @@ class InteractiveTest(e2e.E2ETestCase):
         self.assertIsNotNone(self.prefix.reg_query(e2e.VENDOR_KEY))
         self.assertNoSecrets("the log", self.prefix.log_text())
 
-    @e2e.pending(PENDING)
     def test_quit_before_installing(self):
         s = Session(self)
         main = s.window(MAIN_SIZE)
@@ -109,7 +111,6 @@ class InteractiveTest(e2e.E2ETestCase):
         self.assertEqual(sorted(os.listdir(work)) if os.path.isdir(work) else [], [],
                          "the payload's work files are left behind")
 
-    @e2e.pending(PENDING)
     def test_second_instance_brings_the_first_to_the_front(self):
         s = Session(self)
         main = s.window(MAIN_SIZE)
