@@ -588,7 +588,8 @@ def main(argv):
 
 # --------------------------------------------------------------------------
 # Interactive sessions: sizes of the screens and places to click (window
-# coordinates, from the main window's description)
+# coordinates, from the main window's description in Simplified Chinese, the
+# demo build's default language)
 
 MAIN_SIZE = (652, 412)        # main and complete screens
 CUSTOM_SIZE = (652, 548)
@@ -597,16 +598,18 @@ QUIT_SIZE = (496, 184)        # the quit window
 PROMPT_SIZE = (492, 196)      # the prompt dialog
 
 AT_INSTALL = (326, 314)           # "id_install" / "id_install_custom", centred in the panel
-AT_CUSTOM = (563, 378)            # "id_userinstall" (right 133, 104, 100 x 24)
-AT_SAVEDATA = (464, 378)          # the box of "id_checkbox_savedata" (right 190, 104)
+AT_CUSTOM = (563, 378)            # "id_userinstall" (right 153, 104, 120 x 24)
+AT_SAVEDATA = (534, 378)          # the box of "id_checkbox_savedata" (right 120, 104, 100 x 24)
 AT_CLOSE = (630, 22)              # "id_close" (right 38, 6, 32 x 32)
 AT_START = (332, 314)             # "id_btn_usenow" (174, 32, 304 x 40 in the complete panel)
 AT_QUIT_SIGN_OUT = (255, 144)     # quit window "id_btn_ok"
-AT_PROMPT_CONTINUE = (417, 121)   # prompt dialog "id_btn_goon"
+AT_PROMPT_CONTINUE = (423, 159)   # prompt dialog "id_btn_goon" (369, 105 in the panel at 6, 38)
 
 
 def read_rgba(path):
     import sys
+    import warnings
+    warnings.simplefilter("ignore", ResourceWarning)  # pngio reads without closing
     sys.path.insert(0, os.path.join(REPO, "src", "ui", "testdata"))
     from pngio import read_png
     return read_png(path)
@@ -632,6 +635,17 @@ def region_brightest(path, x0, y0, x1, y1):
             i = (y * width + x) * 4
             best = max(best, data[i], data[i + 1], data[i + 2])
     return best
+
+
+def region_has_blue(path, x0, y0, x1, y1):
+    """Whether the region holds a clearly blue pixel (a ticked check box)."""
+    width, height, data = read_rgba(path)
+    for y in range(max(0, y0), min(height, y1)):
+        for x in range(max(0, x0), min(width, x1)):
+            i = (y * width + x) * 4
+            if data[i + 2] > 180 and data[i] < 100:
+                return True
+    return False
 
 
 def region_bytes(path, x0, y0, x1, y1):

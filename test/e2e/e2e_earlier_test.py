@@ -16,10 +16,16 @@ from e2e import (AT_CLOSE, AT_INSTALL, AT_PROMPT_CONTINUE, AT_QUIT_SIGN_OUT, AT_
 
 ROOT = r"C:\e2e\old"
 FOLDER = ROOT + r"\Program Files\Vyn"
-PENDING = "the interactive session (issue-14a) and its window description (issue-13c) have not landed"
-# The custom links' place on the main screen ("id_userinstall" and
-# "id_btn_arrowdown", right 133 .. right 34 of the panel, 104 .. 128).
-CUSTOM_LINKS = (513, 368, 628, 390)
+# Product fault (reported): after the opening animation the window no longer
+# repaints element changes, so the main screen keeps its first picture.
+PENDING = ("repaint fault: the main screen keeps the picture of a fresh install (no Repair caption, "
+           "custom link, no previous-data box) over an earlier installation")
+# Where the custom link's text and arrow are drawn on a fresh install
+# ("id_userinstall", right-aligned, and "id_btn_arrowdown"), and where the box
+# of "id_checkbox_savedata" (right 120, 104) is drawn instead over an earlier
+# installation of the same edition.
+CUSTOM_LINKS = (530, 368, 628, 390)
+SAVEDATA_BOX = (526, 368, 546, 390)
 # The install button's caption ("id_install", 174 .. 478, 294 .. 334).
 INSTALL_CAPTION = (200, 300, 452, 328)
 
@@ -72,15 +78,19 @@ class EarlierTest(e2e.E2ETestCase):
         main = over.window(MAIN_SIZE)
         over_shot = over.settled(main, "2-main-over-earlier")
         self.assertGreater(e2e.region_spread(fresh_shot, *CUSTOM_LINKS), 60,
-                           "a fresh install shows the custom links")
-        self.assertLess(e2e.region_spread(over_shot, *CUSTOM_LINKS), 30,
-                        "over an earlier installation the custom links are hidden")
+                           "a fresh install shows the custom link")
+        self.assertFalse(e2e.region_has_blue(fresh_shot, *SAVEDATA_BOX),
+                         "a fresh install shows no previous-data box")
+        self.assertTrue(e2e.region_has_blue(over_shot, *SAVEDATA_BOX),
+                        "over an earlier installation the ticked previous-data box is shown")
+        self.assertNotEqual(e2e.region_bytes(fresh_shot, *CUSTOM_LINKS),
+                            e2e.region_bytes(over_shot, *CUSTOM_LINKS),
+                            "over an earlier installation the custom link is hidden")
         self.assertNotEqual(e2e.region_bytes(fresh_shot, *INSTALL_CAPTION),
                             e2e.region_bytes(over_shot, *INSTALL_CAPTION),
                             "the install button keeps its caption over an earlier installation")
         self.quit_session(over, main)
 
-    @e2e.pending(PENDING)
     def test_keep_data(self):
         self.make_earlier()
         s = Session(self)
@@ -95,7 +105,6 @@ class EarlierTest(e2e.E2ETestCase):
         self.assertEqual(reports[0][1].get("installType"), "overlay")
         self.assertEqual(reports[1][1].get("installType"), "overlay")
 
-    @e2e.pending(PENDING)
     def test_delete_data(self):
         self.make_earlier()
         s = Session(self)
