@@ -167,6 +167,9 @@ void CWebGameWindowEx::EndSilentSession(int code) {
 // --- Completion ---------------------------------------------------------------
 
 void CWebGameWindowEx::CompleteInstall(uint32_t installed_size_kib) {
+  // The responsiveness figure covers the installation proper (extraction,
+  // engine, first start on the file thread), not the registration below.
+  TheUiResponsiveness().StopAndLog();
   SIMLOG_DEBUG("Start to set regedit");
   const app::IAppConfig& profile = *services_.profile;
   const installer::ProductRegistration registration =
@@ -191,7 +194,6 @@ void CWebGameWindowEx::CompleteInstall(uint32_t installed_size_kib) {
     (void)installer::RunElevatedHelper(settings_.install_folder, state_.engine_runtime_folder,
                                        settings_.vm_handle_executable);
   state_.stage = 5;
-  TheUiResponsiveness().StopAndLog();
   SIMLOG("Install complete");
   if (settings_.auto_install) {
     StartPlayerNow();

@@ -112,6 +112,10 @@ void CWebGameWindowEx::FinishOpeningAnimation() {
                    opening_rect_.right - opening_rect_.left,
                    opening_rect_.bottom - opening_rect_.top, SWP_NOZORDER | SWP_NOACTIVATE);
   if (layered_painting()) {
+    // Repaints asked for during the animation were held back; this one
+    // covers them all, and later changes post their own again.
+    repaint_posted_ = false;
+    dirty_ = {};
     LayeredRepaint(100);
     if (!settings_.silent) TheUiResponsiveness().FirstPaint();
   }

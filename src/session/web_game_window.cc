@@ -203,6 +203,8 @@ void CWebGameWindowEx::ApplyPreviousInstallation(bool found, bool data_usable) {
   }
   EnableElement(L"id_install", IsChecked(L"id_checkbox"));
   state_.init_finished = true;
+  SIMLOG_DEBUG("init finished: earlier installation %d, install enabled %d", found ? 1 : 0,
+               IsChecked(L"id_checkbox") ? 1 : 0);
 }
 
 void CWebGameWindowEx::OnAgreementChanged(const std::wstring& box_id) {

@@ -37,6 +37,7 @@
 #include "installer/stages/prompter.h"
 #include "installer/stages/telemetry.h"
 #include "net/api/api_common_params.h"
+#include "session/process_setup.h"
 #include "net/api/api_settings.h"
 #include "installer/stages/report_sender.h"
 #include "installer/stages/session_state.h"
@@ -534,24 +535,11 @@ app::InstallSettings& PrepareSettings(const Args& options) {
   for (const std::wstring& option : options) command_line += L" " + QuoteArgument(option);
   app::ParseCommandLine(settings, command_line);
   if (!settings.prompt_file.empty()) ::DeleteFileW(settings.prompt_file.c_str());
-  const app::IAppConfig& profile = app::GetAppConfig();
-  settings.mac_address = util::GetMacAddressText();
-  settings.installer_version =
-      util::WideToAnsi(util::GetModuleVersionText(::GetModuleHandleW(nullptr)));
-  settings.local_app_data_folder = util::SpecialFolderPath(CSIDL_LOCAL_APPDATA, true);
-  settings.install_info_file =
-      !settings.output_path.empty()
-          ? settings.output_path
-          : util::WideToAnsi(settings.local_app_data_folder + L"\\install_info.txt");
-  settings.log_folder = profile.InstallerLogFolder();
+  // The paths VynPack's start-up computes, by the same code.
+  session::PreparePaths(settings, app::GetAppConfig(), session::ReadDriveFacts());
+  session::ReadIdentity(settings);
   bool is_64bit = false;
   if (installer::DetectWordSize(&is_64bit)) settings.is_64bit_system = is_64bit;
-  settings.default_install_folder =
-      !settings.install_path_option.empty()
-          ? settings.install_path_option
-          : util::SpecialFolderPath(CSIDL_PROGRAM_FILES, false) + L"\\" +
-                settings.product_folder_word;
-  settings.install_folder = settings.default_install_folder;
   // Tools and tests point the API client at a stand-in through the environment.
   wchar_t value[1024];
   if (::GetEnvironmentVariableW(L"VYN_API_BASE_URL", value, 1024)) net::SetApiBaseUrl(util::WideToUtf8(value));

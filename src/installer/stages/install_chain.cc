@@ -66,7 +66,6 @@ bool LanguageFileStep(SessionState& state, StageServices& services, const Instal
 bool DiskImageStep(SessionState& state, StageServices& services, const InstallHooks&,
                    ChainOutcome&) {
   ExtractDiskImage(state, services);
-  STAGE_LOG(kAlways, "Un7z end");
   return true;
 }
 

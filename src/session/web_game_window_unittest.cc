@@ -1,0 +1,206 @@
+// The main window's screens and closing rules on a real (layered) window
+// built from the English main window description, the dialogs answered by a
+// fake. The stage chain itself is not run here (the end-to-end tests run
+// VynPack.exe); no file thread exists, so InitializeSession never starts.
+#include "session/web_game_window.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "app/install_settings.h"
+#include "base/at_exit.h"
+#include "base/message_loop.h"
+#include "base/task.h"
+#include "base/thread.h"
+#include "base/thread_registry.h"
+#include "net/api/api_settings.h"
+#include "ui/gdi_resource.h"
+#include "ui/paint_surface.h"
+#include "ui/png_writer.h"
+
+namespace session {
+namespace {
+
+struct DialogLog {
+  std::vector<std::pair<int, std::wstring>> prompts;
+  int quit_asked = 0;
+  int quit_answer = kQuitClosed;
+  int prompt_answer = 1;
+};
+
+class FakeDialogs : public SessionDialogs {
+ public:
+  explicit FakeDialogs(DialogLog* log) : log_(log) {}
+  int Prompt(HWND, int mode, const std::wstring& text) override {
+    log_->prompts.emplace_back(mode, text);
+    return log_->prompt_answer;
+  }
+  int QuitWindow(HWND) override {
+    ++log_->quit_asked;
+    return log_->quit_answer;
+  }
+  void Agreement(HWND) override {}
+
+ private:
+  DialogLog* log_;
+};
+
+class WebGameWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base::SetThreadLoop(base::THREAD_UI, &ui_loop_);
+    base::ThreadOptions io_options;
+    io_options.message_loop_type = base::LOOP_IO;
+    ASSERT_TRUE(io_thread_.Start(io_options));
+    base::SetThreadLoop(base::THREAD_IO, io_thread_.message_loop());
+    // Reports go nowhere: nothing listens on this port.
+    net::SetApiBaseUrl("https://127.0.0.1:9");
+    settings_ = app::GetInstallSettings();
+    app::InstallSettings& settings = app::GetInstallSettings();
+    settings.silent = settings.auto_install = settings.request_offer = false;
+    settings.default_install_folder = settings.install_folder = L"C:\\Program Files\\Vyn";
+    ui::CGDIResource::Instance().Start(L"");
+    SessionOptions options;
+    options.dialogs = std::make_unique<FakeDialogs>(&dialogs_);
+    options.skip_opening_animation = true;
+    window_ = new CWebGameWindowEx(std::move(options));
+    ASSERT_TRUE(window_->CreateFromDescription(L"ENGUIMAINWINDOW", nullptr));
+    ASSERT_FALSE(window_->state().not_ready);  // the session started
+  }
+
+  void TearDown() override {
+    if (window_ && window_->hwnd()) ::DestroyWindow(window_->hwnd());
+    window_ = nullptr;
+    ui::CGDIResource::Instance().Stop();
+    io_thread_.Stop();
+    app::GetInstallSettings() = settings_;
+  }
+
+  // Runs the UI loop for |ms| milliseconds, or until the window ended it.
+  void Pump(int ms) {
+    ui_loop_.PostDelayedTask(base::NewClosureTask([this]() { ui_loop_.PostQuit(); }),
+                             static_cast<base::TimeDelta>(ms) * 1000);
+    ui_loop_.Run();
+  }
+
+  RECT WindowRect() const {
+    RECT rect = {};
+    ::GetWindowRect(window_->hwnd(), &rect);
+    return rect;
+  }
+
+  bool Visible(const wchar_t* id) const {
+    ui::CBaseElementCtl* e = window_->FindElement(id);
+    return e && e->visible();
+  }
+
+  void SaveScreenshot(const char* name) {
+    Pump(200);  // the posted repaints
+    const ui::PaintSurface* surface = window_->layered_surface();
+    ASSERT_NE(surface, nullptr);
+    std::string png = ui::EncodePngRgba(
+        ui::PremultipliedBgraToRgba(surface->bits(), surface->width(), surface->height()),
+        surface->width(), surface->height());
+    std::ofstream(std::string(name) + ".png", std::ios::binary) << png;
+  }
+
+  base::AtExitRegistry at_exit_;
+  base::MessageLoop ui_loop_{base::LOOP_UI};
+  base::Thread io_thread_{"io_thread"};
+  app::InstallSettings settings_;
+  DialogLog dialogs_;
+  base::scoped_refptr<CWebGameWindowEx> window_;
+};
+
+TEST_F(WebGameWindowTest, ScreensAndTheirSizes) {
+  // Initial state: the main screen, Install disabled until initialisation
+  // has looked for an earlier installation, the agreement ticked.
+  EXPECT_TRUE(Visible(L"id_panel_main"));
+  EXPECT_FALSE(Visible(L"id_panel_userdef"));
+  EXPECT_FALSE(Visible(L"id_panel_download"));
+  EXPECT_FALSE(Visible(L"id_checkbox_savedata"));
+  EXPECT_FALSE(window_->FindElement(L"id_install")->IsEnabled());
+  RECT rect = WindowRect();
+  EXPECT_EQ(rect.right - rect.left, kWindowWidth);
+  EXPECT_EQ(rect.bottom - rect.top, kMainHeight);
+  SaveScreenshot("session_main_screen");
+
+  window_->mutable_state().init_finished = true;
+  window_->ShowCustomScreen();
+  EXPECT_TRUE(window_->state().custom_mode);
+  EXPECT_TRUE(Visible(L"id_panel_userdef"));
+  EXPECT_FALSE(Visible(L"id_panel_main"));
+  EXPECT_EQ(WindowRect().bottom - WindowRect().top, kCustomHeight);
+  EXPECT_EQ(window_->FindElement(L"id_edit_installpath")->title(), L"C:\\Program Files\\Vyn");
+  EXPECT_FALSE(Visible(L"id_static_patherror"));
+  SaveScreenshot("session_custom_screen");
+
+  window_->HideCustomScreen();
+  EXPECT_FALSE(window_->state().custom_mode);
+  EXPECT_EQ(WindowRect().bottom - WindowRect().top, kMainHeight);
+
+  window_->ShowDownloadScreen();
+  EXPECT_EQ(window_->state().stage, 4);
+  EXPECT_TRUE(Visible(L"id_panel_download"));
+  EXPECT_FALSE(Visible(L"id_panel_main"));
+  EXPECT_FALSE(window_->FindElement(L"id_close")->IsEnabled());
+  EXPECT_EQ(WindowRect().bottom - WindowRect().top, kDownloadHeight);
+  window_->SetProgress(0.42);
+  window_->SetProgress(1.5);  // ignored
+  EXPECT_DOUBLE_EQ(window_->progress(), 0.42);
+  SaveScreenshot("session_download_screen");
+}
+
+TEST_F(WebGameWindowTest, ClosingRules) {
+  const RECT home = WindowRect();
+  // Before installing: the quit window; closing it leaves all as it was.
+  window_->OnCloseClicked();
+  EXPECT_EQ(dialogs_.quit_asked, 1);
+  EXPECT_TRUE(::IsWindowVisible(window_->hwnd()));
+
+  // Installing: no quit window, the warning and the shake; afterwards the
+  // window is back where it was and the warning hidden again.
+  window_->mutable_state().stage = 4;
+  window_->OnCloseClicked();
+  EXPECT_EQ(dialogs_.quit_asked, 1);
+  EXPECT_TRUE(window_->shaking());
+  EXPECT_TRUE(Visible(L"id_static_tryshutdown"));
+  Pump(300);
+  RECT during = WindowRect();
+  EXPECT_TRUE(during.left != home.left || during.top != home.top || window_->shaking());
+  Pump(1200);
+  EXPECT_FALSE(window_->shaking());
+  EXPECT_FALSE(Visible(L"id_static_tryshutdown"));
+  RECT after = WindowRect();
+  EXPECT_EQ(after.left, home.left);
+  EXPECT_EQ(after.top, home.top);
+  EXPECT_TRUE(::IsWindowVisible(window_->hwnd()));
+
+  // Before installing, quit confirmed: the window goes and ends the loop.
+  window_->mutable_state().stage = 1;
+  dialogs_.quit_answer = kQuitConfirmed;
+  window_->OnCloseClicked();
+  EXPECT_EQ(dialogs_.quit_asked, 2);
+  EXPECT_FALSE(::IsWindowVisible(window_->hwnd()));
+  EXPECT_TRUE(window_->state().quitting);
+  Pump(10000);
+  EXPECT_EQ(window_->hwnd(), nullptr);
+}
+
+TEST_F(WebGameWindowTest, InstallBeforeInitialisationEndsWith109) {
+  window_->mutable_state().not_ready = true;
+  window_->OnInstallClicked();
+  ASSERT_EQ(dialogs_.prompts.size(), 1u);
+  EXPECT_EQ(dialogs_.prompts[0].first, kPromptMessage);
+  EXPECT_EQ(window_->state().error_code, 109);
+  EXPECT_EQ(window_->state().error_key, "32True Color");
+  EXPECT_EQ(window_->state().error_text_key, "Resolution");
+  Pump(10000);  // the failure closes the window
+  EXPECT_EQ(window_->hwnd(), nullptr);
+}
+
+}  // namespace
+}  // namespace session
