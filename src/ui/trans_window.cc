@@ -276,6 +276,7 @@ void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty
     RECT box = {logo_ ? logo.cx + 17 : 18, 9, width - 1, caption_height_ < 1 ? 29 : caption_height_};
     gdi.GdiplusText(dc, title_, box, gdi.DefaultFont(), 0xFFFFFF, 0);
   }
+  PaintUnderElements(dc, width, height);
   children_.PaintAll(dc, dirty);
 }
 

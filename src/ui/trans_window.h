@@ -120,6 +120,10 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   // WM_CLOSE: hides the window and destroys the elements (a modal run also
   // destroys the window and ends its layer).
   virtual void OnClose();
+  // Drawn after the window background (frame, logo, caption) and before
+  // the elements: what a window shows beneath its elements (the main
+  // installer window's picture area). |dc| is clipped to the dirty part.
+  virtual void PaintUnderElements(HDC, int /*width*/, int /*height*/) {}
   // Extra messages of a derived window's map; true when handled.
   virtual bool HandleExtraMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
   // The main installer window reads "topmost" and no "roundcorner".

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/vyntool/command.h"
+#include "tools/vyntool/window_png.h"
 #include "ui/checkbox_ctl.h"
 #include "ui/element_list.h"
 #include "ui/gdi_resource.h"
@@ -24,12 +25,6 @@
 
 namespace vyntool {
 namespace {
-
-// Starts and stops the drawing resources around one command.
-struct DrawingResources {
-  DrawingResources() { ui::CGDIResource::Instance().Start(L""); }
-  ~DrawingResources() { ui::CGDIResource::Instance().Stop(); }
-};
 
 // Takes "--module=FILE" (the module whose resources the description and its
 // images come from) off the front of |args|. False when the module cannot
@@ -175,24 +170,14 @@ int RunRender(const Args& arguments) {
       return Usage("render");
     }
   }
-  RECT client = {};
-  ::GetClientRect(window.hwnd(), &client);
-  ui::PaintSurface surface(client.right, client.bottom);
-  if (!surface.valid()) {
-    PrintError("the window has no paintable size");
-    return 1;
-  }
-  window.PaintContent(surface.dc(), surface.width(), surface.height());
-  ::GdiFlush();
-  auto rgba = ui::PremultipliedBgraToRgba(surface.bits(), surface.width(), surface.height());
-  std::string png = ui::EncodePngRgba(rgba, surface.width(), surface.height());
-  std::ofstream out(args[1].c_str(), std::ios::binary);
-  out << png;
-  if (!out.good() || png.empty()) {
-    PrintError("cannot write " + util::WideToUtf8(args[1]));
+  if (!WriteWindowPng(window, args[1])) {
+    PrintError("cannot paint the window into " + util::WideToUtf8(args[1]));
     return 1;
   }
   if (repeat == 0) return 0;
+  RECT client = {};
+  ::GetClientRect(window.hwnd(), &client);
+  ui::PaintSurface surface(client.right, client.bottom);
 
   // Repaint figures: the whole window into the DIB (what every layered
   // repaint draws), and, with a display, the full layered path including
