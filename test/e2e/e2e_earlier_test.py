@@ -16,10 +16,6 @@ from e2e import (AT_CLOSE, AT_INSTALL, AT_PROMPT_CONTINUE, AT_QUIT_SIGN_OUT, AT_
 
 ROOT = r"C:\e2e\old"
 FOLDER = ROOT + r"\Program Files\Vyn"
-# Product fault (reported): after the opening animation the window no longer
-# repaints element changes, so the main screen keeps its first picture.
-PENDING = ("repaint fault: the main screen keeps the picture of a fresh install (no Repair caption, "
-           "custom link, no previous-data box) over an earlier installation")
 # Where the custom link's text and arrow are drawn on a fresh install
 # ("id_userinstall", right-aligned, and "id_btn_arrowdown"), and where the box
 # of "id_checkbox_savedata" (right 120, 104) is drawn instead over an earlier
@@ -66,7 +62,6 @@ class EarlierTest(e2e.E2ETestCase):
         s.click(complete, AT_CLOSE)  # stage 5: closing ends the session
         self.assertEqual(s.wait_end(60), 1)
 
-    @e2e.pending(PENDING)
     def test_repair_caption_and_hidden_custom_links(self):
         fresh = Session(self)
         main = fresh.window(MAIN_SIZE)

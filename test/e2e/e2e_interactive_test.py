@@ -20,10 +20,6 @@ DEFAULT_FOLDER = r"C:\Program Files\Vyn"
 RECORD = r"C:\e2e\player.txt"
 # The install button's caption ("id_install", 174 .. 478, 294 .. 334).
 INSTALL_CAPTION = (200, 300, 452, 328)
-# Product fault (reported): after the opening animation the window no longer
-# repaints element changes nor the custom screen's new size.
-PENDING = ("repaint fault: the install button keeps its disabled picture after initialisation and "
-           "the custom screen stays the main screen's picture with a transparent lower part")
 
 
 class InteractiveTest(e2e.E2ETestCase):
@@ -49,7 +45,6 @@ class InteractiveTest(e2e.E2ETestCase):
         self.assertGreaterEqual(e2e.region_brightest(shot, *INSTALL_CAPTION), 230,
                                 "%s: the install button looks disabled" % what)
 
-    @e2e.pending(PENDING)
     def test_custom_install_complete_and_start(self):
         # The engine installer takes a few seconds, so the closes below meet
         # the installing screen.
