@@ -72,7 +72,7 @@ def run_interactive(prefix, build, artifacts, extra):
         s.settled(custom, "2-custom")
         s.click(custom, e2e.AT_INSTALL)
         installing = s.window(e2e.INSTALLING_SIZE, hwnd=main.hwnd)
-        s.settled(installing, "3-installing", least=0.5)
+        s.settled(installing, "3-installing", least=0.5, stable=False)
         complete = s.window(e2e.MAIN_SIZE, hwnd=main.hwnd, timeout=300)
         s.settled(complete, "4-complete")
         s.click(complete, e2e.AT_START)

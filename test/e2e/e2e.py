@@ -690,12 +690,18 @@ class Session:
                                                                      windows(self.prefix)))
         return found
 
-    def settled(self, window, name, least=2.5, timeout=60):
+    def settled(self, window, name, least=2.5, timeout=60, stable=True):
         """Waits until the window's picture stops changing (at least |least|
-        seconds), saves it as <artifacts>/<name>.png and returns the path."""
+        seconds), saves it as <artifacts>/<name>.png and returns the path.
+        With |stable| false (a screen that moves by itself: the installing
+        screen's progress) the picture is taken once, |least| seconds on."""
         path = os.path.join(self.test.artifacts, name + ".png")
         start = time.time()
         previous = None
+        if not stable:
+            time.sleep(least)
+            screenshot(window, path)
+            timeout = 0
         while time.time() - start < timeout:
             time.sleep(0.7)
             data = None

@@ -56,7 +56,7 @@ class EarlierTest(e2e.E2ETestCase):
             s.settled(prompt, "3-data-warning", least=1)
             s.click(prompt, AT_PROMPT_CONTINUE)
         installing = s.window(INSTALLING_SIZE, hwnd=main.hwnd)
-        s.settled(installing, "4-installing", least=0.5)
+        s.settled(installing, "4-installing", least=0.5, stable=False)
         complete = s.window(MAIN_SIZE, hwnd=main.hwnd, timeout=300)
         s.settled(complete, "5-complete")
         s.click(complete, AT_CLOSE)  # stage 5: closing ends the session

@@ -49,7 +49,7 @@ class InteractiveTest(e2e.E2ETestCase):
         # The engine installer takes a few seconds, so the closes below meet
         # the installing screen.
         s = Session(self, env_extra={"VYN_STANDIN_VYN_RECORD": RECORD,
-                                     "VYN_STANDIN_VYNVM_RUN_MS": "8000"})
+                                     "VYN_STANDIN_VYNVM_RUN_MS": "12000"})
         main = s.window(MAIN_SIZE)
         self.assertPainted(s.settled(main, "1-main"), "main screen")
         s.click(main, AT_CUSTOM)
@@ -60,7 +60,7 @@ class InteractiveTest(e2e.E2ETestCase):
                            "the custom screen's options (folder, Browse, check boxes) are not drawn")
         s.click(custom, AT_INSTALL)
         installing = s.window(INSTALLING_SIZE, hwnd=main.hwnd)
-        s.settled(installing, "3-installing", least=0.5)
+        s.settled(installing, "3-installing", least=0.5, stable=False)
 
         # While installing the close button is disabled: a click does nothing.
         code, out, _ = self.prefix.helper("clickwatch", str(installing.x + AT_CLOSE[0]),
