@@ -120,8 +120,9 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   // WM_CLOSE: hides the window and destroys the elements (a modal run also
   // destroys the window and ends its layer).
   virtual void OnClose();
-  // Draws what a derived window shows over its frame and under its
-  // elements (the main window's picture area). Part of every repaint.
+  // Drawn after the window background (frame, logo, caption) and before
+  // the elements: what a window shows beneath its elements (the main
+  // installer window's picture area). |dc| is clipped to the dirty part.
   virtual void PaintUnderElements(HDC, int /*width*/, int /*height*/) {}
   // Extra messages of a derived window's map; true when handled.
   virtual bool HandleExtraMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }

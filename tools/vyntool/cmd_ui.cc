@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/vyntool/command.h"
+#include "tools/vyntool/window_png.h"
 #include "ui/checkbox_ctl.h"
 #include "ui/element_list.h"
 #include "ui/gdi_resource.h"
@@ -24,12 +25,6 @@
 
 namespace vyntool {
 namespace {
-
-// Starts and stops the drawing resources around one command.
-struct DrawingResources {
-  DrawingResources() { ui::CGDIResource::Instance().Start(L""); }
-  ~DrawingResources() { ui::CGDIResource::Instance().Stop(); }
-};
 
 // Takes "--module=FILE" (the module whose resources the description and its
 // images come from) off the front of |args|. False when the module cannot
@@ -88,47 +83,6 @@ int RunLayout(const Args& arguments) {
   return 0;
 }
 
-// Applies one "--state KIND:ARG" through the element's real input path
-// where there is one (hover and press are window messages).
-bool ApplyState(ui::CTransWindow& window, const std::wstring& state) {
-  size_t colon = state.find(L':');
-  if (colon == std::wstring::npos) return false;
-  std::wstring kind = state.substr(0, colon), arg = state.substr(colon + 1);
-  if (kind == L"progress") {
-    float value = std::wcstof(arg.c_str(), nullptr);
-    std::vector<ui::ElementList*> lists = {window.children()};
-    for (size_t i = 0; i < lists.size(); ++i)
-      for (const auto& e : lists[i]->elements()) {
-        if (auto* bar = dynamic_cast<ui::CProgressCtl*>(e.get())) bar->SetValue(value);
-        if (ui::ElementList* inner = e->children()) lists.push_back(inner);
-      }
-    return true;
-  }
-  ui::CBaseElementCtl* element = window.FindElement(arg);
-  if (!element) {
-    PrintError("no element " + util::WideToUtf8(arg));
-    return false;
-  }
-  RECT r = element->GetRect();
-  LPARAM centre = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  if (kind == L"hover" || kind == L"pressed") {
-    ::SendMessageW(window.hwnd(), WM_MOUSEMOVE, 0, centre);
-    if (kind == L"pressed") ::SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    return true;
-  }
-  if (kind == L"disabled") {
-    element->SetEnabled(false);
-    return true;
-  }
-  if (kind == L"checked") {
-    auto* box = dynamic_cast<ui::CCheckBoxCtl*>(element);
-    if (!box) return false;
-    box->SetChecked(true);
-    return true;
-  }
-  return false;
-}
-
 // CPU time of the calling thread in ms: on a machine shared with other work
 // the wall-clock figures mostly measure the waiting.
 double ThreadCpuMs() {
@@ -175,24 +129,14 @@ int RunRender(const Args& arguments) {
       return Usage("render");
     }
   }
-  RECT client = {};
-  ::GetClientRect(window.hwnd(), &client);
-  ui::PaintSurface surface(client.right, client.bottom);
-  if (!surface.valid()) {
-    PrintError("the window has no paintable size");
-    return 1;
-  }
-  window.PaintContent(surface.dc(), surface.width(), surface.height());
-  ::GdiFlush();
-  auto rgba = ui::PremultipliedBgraToRgba(surface.bits(), surface.width(), surface.height());
-  std::string png = ui::EncodePngRgba(rgba, surface.width(), surface.height());
-  std::ofstream out(args[1].c_str(), std::ios::binary);
-  out << png;
-  if (!out.good() || png.empty()) {
-    PrintError("cannot write " + util::WideToUtf8(args[1]));
+  if (!WriteWindowPng(window, args[1])) {
+    PrintError("cannot paint the window into " + util::WideToUtf8(args[1]));
     return 1;
   }
   if (repeat == 0) return 0;
+  RECT client = {};
+  ::GetClientRect(window.hwnd(), &client);
+  ui::PaintSurface surface(client.right, client.bottom);
 
   // Repaint figures: the whole window into the DIB (what every layered
   // repaint draws), and, with a display, the full layered path including

@@ -405,7 +405,10 @@ def glow(colour, alpha, diameter, x, y):
 
 
 def draw(*primitives, fill="none", stroke="none", width=1):
-    return ["-fill", fill, "-stroke", stroke, "-strokewidth", str(width), "-draw", " ".join(primitives)]
+    # Round joins: ImageMagick 6 draws a stray chord across some mitred
+    # open paths.
+    return ["-fill", fill, "-stroke", stroke, "-strokewidth", str(width), "-draw",
+            "stroke-linejoin round " + " ".join(primitives)]
 
 
 def word(text, size, x, y, alpha=1.0):
@@ -445,8 +448,8 @@ def rings(cx, cy, radii, alpha):
 def install_backup(out):
     layers = (glow(BLUE, 0.55, 520, 500, 100) + glow((0, 200, 230), 0.22, 420, 120, 40) +
               rings(500, 118, (70, 110, 150, 190), 0.07) + device(430, 58, 140, 112, (120, 190, 255), 0.9) +
-              word("Vyn", 72, 64, 150) +
-              draw("roundrectangle 68,168 148,172 2,2", fill=rgba(BLUE, 1.0)))
+              draw("roundrectangle 68,74 112,78 2,2", fill=rgba(BLUE, 1.0)) +
+              word("Vyn", 72, 64, 158))
     illustration(out, "INSTALL_BACKUP", 640, 256, (24, 36, 64), layers)
 
 
@@ -459,8 +462,10 @@ def app_pictures(out):
     # APP1: layered waves.
     waves = []
     for k, (alpha, amp, base) in enumerate([(0.55, 26, 210), (0.35, 34, 236), (0.22, 40, 262), (0.12, 46, 290)]):
-        pts = ["%d,%d" % (x, base + amp * math.sin(x / 90.0 + k * 0.9)) for x in range(0, 641, 16)]
-        waves += draw("polyline " + " ".join(pts), stroke=rgba((80, 200, 255), alpha), width=3 - k * 0.5)
+        pts = ["%d,%d" % (x, base + amp * math.sin(x / 90.0 + k * 0.9)) for x in range(-16, 657, 16)]
+        # An open path: "polyline" would be filled back to its start.
+        waves += draw("path 'M " + " L ".join(pts) + "'", stroke=rgba((80, 200, 255), alpha),
+                      width=3 - k * 0.5)
     illustration(out, "APP1", 640, 360, (16, 44, 60),
                  glow((0, 190, 220), 0.45, 560, 180, 120) + glow(BLUE, 0.35, 480, 560, 260) + waves +
                  word("Vyn", 64, 400, 140))

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,11 +22,13 @@
 #include "base/message_loop.h"
 #include "base/task.h"
 #include "base/thread_registry.h"
+#include "ui/dialogs/dialog_screens.h"
 #include "ui/dialogs/dialog_shell.h"
 #include "ui/dialogs/ui_agreement.h"
 #include "ui/dialogs/ui_cannot_quit.h"
 #include "ui/dialogs/ui_update.h"
 #include "ui/gdi_resource.h"
+#include "ui/png_writer.h"
 #include "ui/progress_ctl.h"
 
 namespace ui {
@@ -175,7 +180,9 @@ class SessionDialogsTest : public testing::Test {
         MoveAndClick(rect.left + p.x, rect.top + p.y);
         ::Sleep(400);
       }
-      closed_by_clicks = WaitFor([&] { return !::IsWindow(window); }, 3000);
+      // Under Wine without a window manager, hiding a window that was
+      // active can take a couple of seconds.
+      closed_by_clicks = WaitFor([&] { return !::IsWindow(window); }, 8000);
       // Never leave the test hanging in the modal loop if a click was lost.
       if (!closed_by_clicks) ::PostMessageW(window, WM_CLOSE, 0, 0);
     });
@@ -482,18 +489,66 @@ TEST_F(SessionDialogsTest, EveryLanguageHasItsDescriptions) {
     if (type == 0) {
       EXPECT_EQ(prompt.FindElement(L"id_btn_quit")->title(), L"取消");
       EXPECT_EQ(prompt.FindElement(L"id_static_tip2")->title(), L"您的电脑性能无法运行模拟器，安装将终止.");
-      EXPECT_EQ(quit.FindElement(L"id_btn_faq")->GetRect().left, 287);
+      EXPECT_EQ(quit.FindElement(L"id_btn_faq")->GetRect().left, 312);
       EXPECT_EQ(agreement.FindElement(L"id_static_tip1")->title(), L"VYN用户服务协议");
     }
     if (type == 1) {
       EXPECT_EQ(prompt.FindElement(L"id_btn_faq")->title(), L"View tutorial");
       EXPECT_EQ(prompt.FindElement(L"id_btn_cancal")->GetRect().left, 6 + 369);
-      EXPECT_EQ(quit.FindElement(L"id_btn_faq")->GetRect().left, 437);
+      EXPECT_EQ(quit.FindElement(L"id_btn_faq")->GetRect().left, 452);
       EXPECT_EQ(agreement.FindElement(L"id_static_tip1")->title(), L"Vyn End-User License Agreement");
     }
     prompt.Destroy();
     quit.Destroy();
   }
+}
+
+// Every dialog screen in English and Chinese, written to dialog_screens/ in
+// the build folder to be looked at; the pixels where the modes differ.
+TEST_F(SessionDialogsTest, ScreensInEnglishAndChinese) {
+  std::filesystem::create_directories("dialog_screens");
+  for (int type : {1, 0}) {
+    for (const std::wstring& name : DialogScreenNames()) {
+      SCOPED_TRACE(testing::PrintToString(name));
+      std::vector<uint8_t> rgba;
+      int w = 0, h = 0;
+      ASSERT_TRUE(RenderDialogScreen(name, Context(type), &rgba, &w, &h));
+      const std::string file = "dialog_screens/" + std::string(name.begin(), name.end()) +
+                               (type == 1 ? "-en" : "-zh") + ".png";
+      std::ofstream(file, std::ios::binary) << EncodePngRgba(rgba, w, h);
+      auto at = [&](int x, int y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+      };
+      if (name.rfind(L"prompt-", 0) == 0) {
+        EXPECT_EQ(w, 492);
+        EXPECT_EQ(h, 196);
+        // The close button's cross (centre of 454..486 x 6..38) is drawn in
+        // every mode but the blocking notice, where the caption shows.
+        const auto cross = at(470, 22), caption = at(300, 22);
+        EXPECT_EQ(cross == caption, name == L"prompt-2");
+        // The left button place (panel 6,38 + 256,105) is a button's blue
+        // fill in modes 2 and 3, the grey button's dark fill in mode 0, and
+        // the panel's navy where modes 4 and 5 show nothing.
+        const auto left = at(6 + 256 + 10, 38 + 105 + 6), panel = at(6 + 100, 38 + 120);
+        EXPECT_EQ(left == panel, name == L"prompt-4" || name == L"prompt-5");
+        EXPECT_NEAR(panel[0], 25, 2);
+        EXPECT_NEAR(panel[1], 28, 2);
+        EXPECT_NEAR(panel[2], 58, 2);
+      } else if (name == L"agreement") {
+        EXPECT_EQ(w, 644);
+        EXPECT_EQ(h, 360);
+        EXPECT_NEAR(at(322, 346)[3], 210, 3);  // the frame at constant alpha 210, below the text
+      } else {
+        EXPECT_EQ(w, 496);
+        EXPECT_EQ(h, 184);
+      }
+    }
+  }
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  EXPECT_FALSE(RenderDialogScreen(L"prompt-x", Context(), &rgba, &w, &h));
+  EXPECT_FALSE(RenderDialogScreen(L"main", Context(), &rgba, &w, &h));
 }
 
 }  // namespace

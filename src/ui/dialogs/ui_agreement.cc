@@ -103,6 +103,9 @@ void CUIAgreement::OnChildrenCreated() {
   const std::wstring name =
       app::LocalizedResourceName(app::ResourceFamily::kContent, context_.language_type);
   if (!contents->CreateFromResource(context_.resource_module, name.c_str(), hwnd_)) return;
+  // Creation made the text window the foreground one; the agreement window
+  // is the one that takes the input (and the wheel).
+  ::SetForegroundWindow(hwnd_);
   ::ShowWindow(contents->hwnd(), SW_SHOWNA);
   contents_ = std::move(contents);
 }

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Benchmarks of the real VynPack.exe (run by hand through scripts/bench-e2e;
+prints figures, asserts nothing):
+
+1. A silent install of a payload of SIZE_MB (default 200) more than the demo
+   product, against `vyntool extract7z` of the same archive, in the same run
+   and prefix (goal: install <= 1.2 x extraction). The big payload replaces
+   the embedded one in a copy of VynPack.exe (e2e_helper set-payload).
+2. An interactive install of the same copy, clicked through under X: the UI
+   thread's longest gap between processed messages while installing, and the
+   time from process start to the first painted window, as the installer
+   logs them ("UI longest gap:", "Start to first paint:").
+
+usage: bench.py --build BUILD_DIR --prefix-template PREFIX [--size-mb N] [--runs N] [--no-ui]
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FOLDER = r"C:\VynBench\Vyn"
+EXTRACTED = r"C:\VynBench\extract7z"
+
+
+def big_payload(build, work, size_mb):
+    out = os.path.join(work, "payload-%d" % size_mb)
+    archive = os.path.join(out, "demo_payload.7z")
+    if not os.path.isfile(archive):
+        print("generating a demo payload with %d MB more..." % size_mb, flush=True)
+        subprocess.run([sys.executable, os.path.join(e2e.REPO, "src", "resources", "demo_payload",
+                                                     "make_demo_payload.py"),
+                        "--bin", build.bin, "--vynpack", os.path.join(build.bin, "VynPackBare.exe"),
+                        "--data", os.path.join(e2e.REPO, "src", "resources", "demo_payload", "data"),
+                        "--out", out, "--bulk-mb", str(size_mb), "--no-extras"], check=True)
+        shutil.rmtree(os.path.join(out, "payload"), ignore_errors=True)
+    return archive, os.path.join(out, "demo_payload.manifest")
+
+
+def unpacked_bytes(manifest):
+    return sum(size for kind, _, size, _ in e2e.read_manifest(manifest) if kind == "F")
+
+
+class _Reporter(unittest.TestCase):
+    def runTest(self):
+        pass
+
+
+def log_figure(prefix, label):
+    found = re.findall(re.escape(label) + r"\s*([0-9.]+)", prefix.log_text())
+    return float(found[-1]) if found else None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--prefix-template", required=True)
+    parser.add_argument("--size-mb", type=int, default=200)
+    parser.add_argument("--runs", type=int, default=2)
+    parser.add_argument("--no-ui", action="store_true")
+    args = parser.parse_args()
+    build = e2e.Build(args.build)
+    work = os.path.join(build.dir, "..", "bench", "e2e")
+    work = os.path.abspath(work)
+    os.makedirs(work, exist_ok=True)
+    archive, manifest = big_payload(build, work, args.size_mb)
+    print("payload: %.0f MB packed, %.0f MB unpacked"
+          % (os.path.getsize(archive) / 1048576, unpacked_bytes(manifest) / 1048576), flush=True)
+
+    standin = e2e.Standin(os.path.join(work, "standin")).start()
+    prefix = e2e.Prefix(args.prefix_template, os.path.join(work, "prefix"), build)
+    try:
+        prefix.create()
+        prefix.trust_ca(standin.ca_file)
+        exe = os.path.join(work, "installer", "VynPack.exe")
+        os.makedirs(os.path.dirname(exe), exist_ok=True)
+        shutil.copyfile(build.vynpack, exe)
+        code, out, err = prefix.helper("set-payload", prefix.win(exe), prefix.win(archive), timeout=600)
+        if code != 0:
+            print("cannot embed the payload: " + out + err)
+            return 1
+        subprocess.run(["cat", archive], stdout=subprocess.DEVNULL, check=False)  # page cache
+
+        best_install = best_extract = None
+        for run in range(1, args.runs + 1):
+            shutil.rmtree(prefix.unix(r"C:\VynBench"), ignore_errors=True)
+            t0 = time.time()
+            c, o, e = prefix.wine(build.vyntool, "extract7z", prefix.win(archive), EXTRACTED, timeout=1200)
+            extract = time.time() - t0
+            if c != 0:
+                print("extract7z failed (%d): %s" % (c, (o + e)[-400:]))
+                return 1
+            shutil.rmtree(prefix.unix(r"C:\VynBench"), ignore_errors=True)
+            # A clean machine for the installer: no earlier installation.
+            for key in (e2e.VENDOR_KEY, e2e.UNINSTALL_KEY):
+                prefix.wine("reg", "delete", key, "/f")
+            outcome = e2e.run_installer(prefix, exe, ["-silent", "-installpath:" + FOLDER],
+                                        timeout=1800, env_extra={"VYN_STANDIN_VYN_RUN_MS": "0"})
+            if outcome.exit_code != 0:
+                print("the silent install failed (exit %s): %s" % (outcome.exit_code, outcome.stdout[-400:]))
+                return 1
+            problems = e2e.tree_differences(manifest, prefix.unix(FOLDER), skip=("bin/language.ini",))
+            print("run %d: vyntool extract7z %.2f s, VynPack.exe -silent %.2f s (tree %s)"
+                  % (run, extract, outcome.seconds, "byte-exact" if not problems else "DIFFERS"),
+                  flush=True)
+            best_extract = extract if best_extract is None else min(best_extract, extract)
+            best_install = outcome.seconds if best_install is None else min(best_install, outcome.seconds)
+        print("vyntool extract7z  : %7.2f s (best of %d)" % (best_extract, args.runs))
+        print("VynPack.exe -silent: %7.2f s (best of %d)" % (best_install, args.runs))
+        print("ratio install/extraction: %.3f (goal <= 1.2)" % (best_install / best_extract))
+
+        if not args.no_ui and os.environ.get("DISPLAY"):
+            shutil.rmtree(prefix.unix(r"C:\Program Files\Vyn"), ignore_errors=True)
+            for key in (e2e.VENDOR_KEY, e2e.UNINSTALL_KEY):
+                prefix.wine("reg", "delete", key, "/f")
+            shutil.rmtree(prefix.log_folder, ignore_errors=True)
+            reporter = _Reporter()
+            reporter.prefix, reporter.build = prefix, build
+            reporter.artifacts = os.path.join(work, "screens")
+            os.makedirs(reporter.artifacts, exist_ok=True)
+            build_copy = e2e.Build(build.dir)
+            build_copy.vynpack = exe
+            reporter.build = build_copy
+            s = e2e.Session(reporter)
+            try:
+                main_window = s.window(e2e.MAIN_SIZE)
+                s.settled(main_window, "1-main", least=1)
+                s.click(main_window, e2e.AT_INSTALL)
+                complete = s.window(e2e.INSTALLING_SIZE, hwnd=main_window.hwnd)
+                complete = s.window(e2e.MAIN_SIZE, hwnd=main_window.hwnd, timeout=1800)
+                s.click(complete, e2e.AT_CLOSE)
+                s.wait_end(120)
+            except AssertionError as failure:
+                print("the interactive run stopped: %s" % failure)
+            finally:
+                s.close()
+                reporter.doCleanups()
+            gap = log_figure(prefix, "UI longest gap:")
+            paint = log_figure(prefix, "Start to first paint:")
+            print("UI thread's longest gap while installing: %s (goal < 50 ms on a quiet machine)"
+                  % ("%.1f ms" % gap if gap is not None else "not logged"))
+            print("start to first painted window: %s"
+                  % ("%.1f ms" % paint if paint is not None else "not logged"))
+        print("load average at the end: %s" % open("/proc/loadavg").read().split()[:3])
+    finally:
+        prefix.destroy()
+        standin.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Automatic installs ("-auto") of the real VynPack.exe under Xvfb: the
+installing screen from the start, no complete screen, the player started
+with the start parameters at the end, and the process ends by itself.
+
+usage: e2e_auto_test.py --build BUILD_DIR --prefix-template PREFIX [unittest args]
+"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+
+FOLDER = r"C:\VynAuto\Vyn"
+# Options are found anywhere in an argument, in a fixed order ("-auto" before
+# "-startcmd:"): the start command must not contain another option's name.
+RECORD = r"C:\e2e\player.txt"
+
+
+class AutoTest(e2e.E2ETestCase):
+    group = "auto"
+
+    def setUp(self):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("no X display")
+        super().setUp()
+        os.makedirs(self.prefix.unix(r"C:\e2e"), exist_ok=True)
+
+    def test_auto_installs_starts_the_player_and_ends(self):
+        sizes = set()
+        last = [0.0]
+
+        def look(elapsed):
+            if elapsed - last[0] >= 0.5:
+                last[0] = elapsed
+                sizes.update((w.w, w.h) for w in e2e.windows(self.prefix))
+            return False
+
+        outcome = e2e.run_installer(self.prefix, self.build.vynpack,
+                                    ["-auto", "-installpath:" + FOLDER, "-startcmd:e2e_start"],
+                                    timeout=300, env_extra={"VYN_STANDIN_VYN_RECORD": RECORD}, watch=look)
+        self.assertFalse(outcome.timed_out, "the automatic install did not end")
+        self.assertEqual(outcome.exit_code, 1)
+        self.assertIn(e2e.INSTALLING_SIZE, sizes, "the installing screen was not seen: %s" % sizes)
+        self.assertNotIn(e2e.MAIN_SIZE, sizes, "a main or complete screen was shown: %s" % sizes)
+        self.assertEqual(e2e.tree_differences(self.build.manifest, self.prefix.unix(FOLDER),
+                                              skip=("bin/language.ini",)), [])
+        # The player: its first start during the install, then the start at the end.
+        with open(self.prefix.unix(RECORD), "rb") as f:
+            starts = [l for l in f.read().decode("utf-8", "replace").splitlines() if l.strip()]
+        self.assertTrue(starts, "the player was never started")
+        final = starts[-1]
+        self.assertIn("-administrator", final)
+        self.assertTrue(final.rstrip().endswith("e2e_start"), "the start command comes last: " + final)
+        self.assertReports(["diagnose", "installstart", "installed"])
+        time.sleep(1)
+        self.assertEqual(e2e.windows(self.prefix), [], "a window outlived the installer")
+        self.assertNoSecrets("the log", self.prefix.log_text())
+
+
+if __name__ == "__main__":
+    e2e.main(sys.argv)

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Interactive installs of the real VynPack.exe over an earlier installation
+(the stage tests' fixture, built for real in the prefix by e2e_helper.exe):
+the "Repair" caption and the hidden custom links on the main screen, keeping
+the data (the default) and deleting it after the data warning.
+
+usage: e2e_earlier_test.py --build BUILD_DIR --prefix-template PREFIX [unittest args]
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+from e2e import (AT_CLOSE, AT_INSTALL, AT_PROMPT_CONTINUE, AT_QUIT_SIGN_OUT, AT_SAVEDATA,  # noqa: E402
+                 INSTALLING_SIZE, MAIN_SIZE, PROMPT_SIZE, QUIT_SIZE, Session)
+
+ROOT = r"C:\e2e\old"
+FOLDER = ROOT + r"\Program Files\Vyn"
+# Product fault (reported): after the opening animation the window no longer
+# repaints element changes, so the main screen keeps its first picture.
+PENDING = ("repaint fault: the main screen keeps the picture of a fresh install (no Repair caption, "
+           "custom link, no previous-data box) over an earlier installation")
+# Where the custom link's text and arrow are drawn on a fresh install
+# ("id_userinstall", right-aligned, and "id_btn_arrowdown"), and where the box
+# of "id_checkbox_savedata" (right 120, 104) is drawn instead over an earlier
+# installation of the same edition.
+CUSTOM_LINKS = (530, 368, 628, 390)
+SAVEDATA_BOX = (526, 368, 546, 390)
+# The install button's caption ("id_install", 174 .. 478, 294 .. 334).
+INSTALL_CAPTION = (200, 300, 452, 328)
+
+
+class EarlierTest(e2e.E2ETestCase):
+    group = "earlier"
+
+    def setUp(self):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("no X display")
+        super().setUp()
+
+    def make_earlier(self):
+        code, out, err = self.prefix.helper("earlier", ROOT)
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("install_folder=" + FOLDER, out)
+
+    def instance_disk(self, name):
+        """The user data disk of an emulator instance of the earlier installation."""
+        return os.path.join(self.prefix.unix(FOLDER), "bin", "BigvynVMS", name, name + "-disk2.vmdk")
+
+    def quit_session(self, s, main):
+        s.click(main, AT_CLOSE)
+        quit_window = s.window(QUIT_SIZE)
+        s.click(quit_window, AT_QUIT_SIGN_OUT)
+        self.assertEqual(s.wait_end(60), 1)
+
+    def install_through(self, s, main, confirm_delete):
+        s.click(main, AT_INSTALL)
+        if confirm_delete:
+            prompt = s.window(PROMPT_SIZE)
+            s.settled(prompt, "3-data-warning", least=1)
+            s.click(prompt, AT_PROMPT_CONTINUE)
+        installing = s.window(INSTALLING_SIZE, hwnd=main.hwnd)
+        s.settled(installing, "4-installing", least=0.5)
+        complete = s.window(MAIN_SIZE, hwnd=main.hwnd, timeout=300)
+        s.settled(complete, "5-complete")
+        s.click(complete, AT_CLOSE)  # stage 5: closing ends the session
+        self.assertEqual(s.wait_end(60), 1)
+
+    @e2e.pending(PENDING)
+    def test_repair_caption_and_hidden_custom_links(self):
+        fresh = Session(self)
+        main = fresh.window(MAIN_SIZE)
+        fresh_shot = fresh.settled(main, "1-main-fresh")
+        self.quit_session(fresh, main)
+
+        self.make_earlier()
+        over = Session(self)
+        main = over.window(MAIN_SIZE)
+        over_shot = over.settled(main, "2-main-over-earlier")
+        self.assertGreater(e2e.region_spread(fresh_shot, *CUSTOM_LINKS), 60,
+                           "a fresh install shows the custom link")
+        self.assertFalse(e2e.region_has_blue(fresh_shot, *SAVEDATA_BOX),
+                         "a fresh install shows no previous-data box")
+        self.assertTrue(e2e.region_has_blue(over_shot, *SAVEDATA_BOX),
+                        "over an earlier installation the ticked previous-data box is shown")
+        self.assertNotEqual(e2e.region_bytes(fresh_shot, *CUSTOM_LINKS),
+                            e2e.region_bytes(over_shot, *CUSTOM_LINKS),
+                            "over an earlier installation the custom link is hidden")
+        self.assertNotEqual(e2e.region_bytes(fresh_shot, *INSTALL_CAPTION),
+                            e2e.region_bytes(over_shot, *INSTALL_CAPTION),
+                            "the install button keeps its caption over an earlier installation")
+        self.quit_session(over, main)
+
+    def test_keep_data(self):
+        self.make_earlier()
+        s = Session(self)
+        main = s.window(MAIN_SIZE)
+        s.settled(main, "1-main")
+        self.install_through(s, main, confirm_delete=False)
+        with open(self.instance_disk("Vyn_1"), "rb") as f:
+            self.assertEqual(f.read(), b"user data of Vyn_1")
+        self.assertEqual(e2e.tree_differences(self.build.manifest, self.prefix.unix(FOLDER),
+                                              skip=("bin/language.ini",)), [])
+        reports = self.assertReports(["diagnose", "installstart", "installed"])
+        self.assertEqual(reports[0][1].get("installType"), "overlay")
+        self.assertEqual(reports[1][1].get("installType"), "overlay")
+
+    def test_delete_data(self):
+        self.make_earlier()
+        s = Session(self)
+        main = s.window(MAIN_SIZE)
+        s.settled(main, "1-main")
+        s.click(main, AT_SAVEDATA)  # untick "Install with previous data"
+        s.settled(main, "2-main-unticked", least=1)
+        self.install_through(s, main, confirm_delete=True)
+        self.assertFalse(os.path.exists(self.instance_disk("Vyn_1")), "the old data was kept")
+        self.assertEqual(e2e.tree_differences(self.build.manifest, self.prefix.unix(FOLDER),
+                                              skip=("bin/language.ini",)), [])
+
+
+if __name__ == "__main__":
+    e2e.main(sys.argv)

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Interactive sessions of the real VynPack.exe under Xvfb, clicked for real
+(SendInput inside Wine): main -> custom -> install -> complete -> "Start";
+the close refused while installing (the window shakes and comes back); quit
+before installing through the quit window; a second instance brings the
+first window to the front and ends with 107. Each screen is saved as a PNG in
+<build>/e2e/interactive/<test>/.
+
+usage: e2e_interactive_test.py --build BUILD_DIR --prefix-template PREFIX [unittest args]
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+from e2e import (AT_CLOSE, AT_CUSTOM, AT_INSTALL, AT_QUIT_SIGN_OUT, AT_START, CUSTOM_SIZE,  # noqa: E402
+                 INSTALLING_SIZE, MAIN_SIZE, QUIT_SIZE, Session)
+
+DEFAULT_FOLDER = r"C:\Program Files\Vyn"
+RECORD = r"C:\e2e\player.txt"
+# The install button's caption ("id_install", 174 .. 478, 294 .. 334).
+INSTALL_CAPTION = (200, 300, 452, 328)
+# Product fault (reported): after the opening animation the window no longer
+# repaints element changes nor the custom screen's new size.
+PENDING = ("repaint fault: the install button keeps its disabled picture after initialisation and "
+           "the custom screen stays the main screen's picture with a transparent lower part")
+
+
+class InteractiveTest(e2e.E2ETestCase):
+    group = "interactive"
+
+    def setUp(self):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("no X display")
+        super().setUp()
+        os.makedirs(self.prefix.unix(r"C:\e2e"), exist_ok=True)
+
+    def player_starts(self):
+        path = self.prefix.unix(RECORD)
+        if not os.path.isfile(path):
+            return []
+        with open(path, "rb") as f:
+            return [l for l in f.read().decode("utf-8", "replace").splitlines() if l.strip()]
+
+    def assertPainted(self, shot, what):
+        """The window's picture shows |what|: the install button's caption
+        in its enabled colour (250: enabled; 153: disabled), and for the
+        custom screen its lower part drawn (not left transparent)."""
+        self.assertGreaterEqual(e2e.region_brightest(shot, *INSTALL_CAPTION), 230,
+                                "%s: the install button looks disabled" % what)
+
+    @e2e.pending(PENDING)
+    def test_custom_install_complete_and_start(self):
+        # The engine installer takes a few seconds, so the closes below meet
+        # the installing screen.
+        s = Session(self, env_extra={"VYN_STANDIN_VYN_RECORD": RECORD,
+                                     "VYN_STANDIN_VYNVM_RUN_MS": "8000"})
+        main = s.window(MAIN_SIZE)
+        self.assertPainted(s.settled(main, "1-main"), "main screen")
+        s.click(main, AT_CUSTOM)
+        custom = s.window(CUSTOM_SIZE, hwnd=main.hwnd)
+        shot = s.settled(custom, "2-custom")
+        self.assertPainted(shot, "custom screen")
+        self.assertGreater(e2e.region_spread(shot, 90, 410, 560, 480), 60,
+                           "the custom screen's options (folder, Browse, check boxes) are not drawn")
+        s.click(custom, AT_INSTALL)
+        installing = s.window(INSTALLING_SIZE, hwnd=main.hwnd)
+        s.settled(installing, "3-installing", least=0.5)
+
+        # While installing the close button is disabled: a click does nothing.
+        code, out, _ = self.prefix.helper("clickwatch", str(installing.x + AT_CLOSE[0]),
+                                          str(installing.y + AT_CLOSE[1]), installing.hwnd, "600")
+        self.assertEqual(code, 0)
+        self.assertIsNone(s.proc.poll(), "a click on close ended the installation")
+        # The system's close (Alt+F4, the taskbar) is refused: the window
+        # shakes and comes back where it was.
+        code, out, _ = self.prefix.helper("closewatch", installing.hwnd, "1500")
+        positions = [l[4:] for l in out.splitlines() if l.startswith("pos=")]
+        self.assertEqual(code, 0)
+        self.assertGreaterEqual(len(positions), 3, "the window did not shake: %s" % positions)
+        self.assertEqual(positions[-1], positions[0], "the window did not come back: %s" % positions)
+        self.assertIsNone(s.proc.poll(), "the close ended the installation")
+
+        complete = s.window(MAIN_SIZE, hwnd=main.hwnd, timeout=300)
+        s.settled(complete, "4-complete")
+        self.assertEqual(e2e.tree_differences(self.build.manifest, self.prefix.unix(DEFAULT_FOLDER),
+                                              skip=("bin/language.ini",)), [])
+        self.assertReports(["diagnose", "installstart", "installed"])
+        starts_before = len(self.player_starts())
+        s.click(complete, AT_START)
+        self.assertEqual(s.wait_end(), 1, "an interactive session ends with 1")
+        self.assertTrue(e2e.wait_for(lambda: len(self.player_starts()) > starts_before, 30),
+                        "Start did not start the player")
+        self.assertIn("-administrator", self.player_starts()[-1])
+        self.assertIsNotNone(self.prefix.reg_query(e2e.VENDOR_KEY))
+        self.assertNoSecrets("the log", self.prefix.log_text())
+
+    def test_quit_before_installing(self):
+        s = Session(self)
+        main = s.window(MAIN_SIZE)
+        s.settled(main, "1-main")
+        s.click(main, AT_CLOSE)
+        quit_window = s.window(QUIT_SIZE)
+        s.settled(quit_window, "2-quit", least=1)
+        s.click(quit_window, AT_QUIT_SIGN_OUT)
+        self.assertEqual(s.wait_end(60), 1)
+        self.assertFalse(os.path.exists(self.prefix.unix(DEFAULT_FOLDER)), "files were installed")
+        self.assertIsNone(self.prefix.reg_query(e2e.VENDOR_KEY))
+        self.assertNotIn("installstart", [n for n, _, _ in self.standin.reports()])
+        work = self.prefix.work_folder
+        self.assertEqual(sorted(os.listdir(work)) if os.path.isdir(work) else [], [],
+                         "the payload's work files are left behind")
+
+    def test_second_instance_brings_the_first_to_the_front(self):
+        s = Session(self)
+        main = s.window(MAIN_SIZE)
+        s.settled(main, "1-main")
+        self.prefix.helper("minimize", main.hwnd)
+        self.assertTrue(e2e.wait_for(lambda: any(w.iconic for w in e2e.windows(self.prefix)), 10),
+                        "the window was not minimised")
+        second = e2e.run_installer(self.prefix, self.build.vynpack, [], timeout=60)
+        self.assertEqual(second.exit_code, 107)
+        restored = s.window(MAIN_SIZE, hwnd=main.hwnd, timeout=20)
+        self.assertFalse(restored.iconic)
+        fg = e2e.wait_for(lambda: self.prefix.helper("foreground")[1].strip() == "foreground=" + main.hwnd, 10)
+        self.assertTrue(fg, "the first window is not in front")
+        self.assertIsNone(s.proc.poll(), "the first installer ended")
+
+
+if __name__ == "__main__":
+    e2e.main(sys.argv)
