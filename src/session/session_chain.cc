@@ -143,7 +143,9 @@ void CWebGameWindowEx::OnInstallClicked() {
 }
 
 void CWebGameWindowEx::StartInstall() {
-  if (state_.stage >= 4) return;  // already installing
+  // Already installing, or initialisation has not yet found out what is
+  // installed (the quit window's "install" may come that early).
+  if (state_.stage >= 4 || !state_.init_finished) return;
   SIMLOG("User click install!");
   if (state_.custom_mode) return ConfirmCustomInstall();
   if (!stages::CheckInstallDriveSpace(state_, services_)) {
@@ -184,9 +186,6 @@ void CWebGameWindowEx::ConfirmCustomInstall() {
     FinishWithError(state_.error_text, stages::kErrorDiskSpace, false, false);
     return;
   }
-  state_.desktop_shortcut = IsChecked(L"id_checkbox_shortcut");
-  state_.taskbar_pin = IsChecked(L"id_checkbox_easymenu");
-  state_.autorun = IsChecked(L"id_checkbox_autorun");
   state_.custom_mode = false;
   StartInstall();
 }

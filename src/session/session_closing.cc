@@ -184,6 +184,11 @@ void CWebGameWindowEx::CompleteInstall(uint32_t installed_size_kib) {
   set.has_multi_instance_manager = settings_.has_multi_instance_manager;
   set.user_data_folder = settings_.user_data_folder;
   set.windows_version_code = util::GetWindowsVersionCode();
+  // The custom screen's boxes keep their state after it was left; they are
+  // read now.
+  if (Element(L"id_checkbox_shortcut")) state_.desktop_shortcut = IsChecked(L"id_checkbox_shortcut");
+  if (Element(L"id_checkbox_easymenu")) state_.taskbar_pin = IsChecked(L"id_checkbox_easymenu");
+  if (Element(L"id_checkbox_autorun")) state_.autorun = IsChecked(L"id_checkbox_autorun");
   installer::ShortcutChoices choices;
   choices.desktop_shortcut = state_.desktop_shortcut;
   if (Element(L"id_checkbox_autorun")) choices.autorun = state_.autorun;

@@ -163,14 +163,15 @@ TEST_F(WebGameWindowTest, ClosingRules) {
 
   // Installing: no quit window, the warning and the shake; afterwards the
   // window is back where it was and the warning hidden again.
+  // The system's close (Alt+F4, the taskbar) comes as WM_CLOSE.
   window_->mutable_state().stage = 4;
-  window_->OnCloseClicked();
+  ::SendMessageW(window_->hwnd(), WM_CLOSE, 0, 0);
   EXPECT_EQ(dialogs_.quit_asked, 1);
   EXPECT_TRUE(window_->shaking());
   EXPECT_TRUE(Visible(L"id_static_tryshutdown"));
-  Pump(300);
-  RECT during = WindowRect();
-  EXPECT_TRUE(during.left != home.left || during.top != home.top || window_->shaking());
+  RECT first = WindowRect();
+  EXPECT_EQ(first.left, home.left - 2);  // the first step: 2 pixels left
+  EXPECT_EQ(first.top, home.top);
   Pump(1200);
   EXPECT_FALSE(window_->shaking());
   EXPECT_FALSE(Visible(L"id_static_tryshutdown"));
