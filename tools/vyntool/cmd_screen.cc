@@ -22,6 +22,7 @@
 #include "tools/vyntool/command.h"
 #include "tools/vyntool/window_png.h"
 #include "ui/checkbox_ctl.h"
+#include "ui/dialogs/dialog_screens.h"
 #include "ui/gdi_resource.h"
 #include "ui/progress_ctl.h"
 #include "ui/trans_window.h"
@@ -128,6 +129,17 @@ WindowPtr MainWindowScreen(int language_type, const MainScreen& screen) {
   return window;
 }
 
+// A dialog as the session shows it over the main window: the prompt dialog
+// in one mode, the quit window, the agreement window with its text.
+WindowPtr DialogScreen(const wchar_t* name, int language_type) {
+  ui::DialogContext context;
+  context.language_type = language_type;
+  context.resource_module = ui::ResourceModule();
+  WindowPtr window = ui::MakeDialogScreen(name, context);
+  if (!window) PrintError("cannot make the dialog screen " + util::WideToUtf8(name));
+  return window;
+}
+
 struct ScreenEntry {
   const char* name;
   // The created window in the screen's state for |language_type|; null
@@ -145,6 +157,13 @@ const ScreenEntry kScreens[] = {
     {"offer", [](int t) { return MainWindowScreen(t, {L"id_panel_fusion", 492, L"APP"}); }},
     {"download", [](int t) { return MainWindowScreen(t, {L"id_panel_download", 492, L"APP"}); }},
     {"complete", [](int t) { return MainWindowScreen(t, {L"id_panel_complete", 412, L"INSTALL_BACKUP"}); }},
+    {"prompt-0", [](int t) { return DialogScreen(L"prompt-0", t); }},
+    {"prompt-2", [](int t) { return DialogScreen(L"prompt-2", t); }},
+    {"prompt-3", [](int t) { return DialogScreen(L"prompt-3", t); }},
+    {"prompt-4", [](int t) { return DialogScreen(L"prompt-4", t); }},
+    {"prompt-5", [](int t) { return DialogScreen(L"prompt-5", t); }},
+    {"quit", [](int t) { return DialogScreen(L"quit", t); }},
+    {"agreement", [](int t) { return DialogScreen(L"agreement", t); }},
 };
 
 // Selects |language_type| as start-up does for "-lan:CODE" and loads its

@@ -36,12 +36,24 @@ std::wstring LanguagePromptText(const DialogContext& context, app::PromptKey key
   return util::Utf8ToWide(values[key]);
 }
 
-bool Paint(CTransWindow& window, PaintSurface& surface) {
-  if (!surface.valid()) return false;
-  window.PaintContent(surface.dc(), surface.width(), surface.height());
-  ::GdiFlush();
-  return true;
-}
+// The agreement window as it shows: its own pixels with the text window's
+// composed over them where that window sits.
+class AgreementScreen : public CUIAgreement {
+ public:
+  using CUIAgreement::CUIAgreement;
+  void PaintContent(HDC dc, int width, int height, const RECT* dirty = nullptr) override {
+    CUIAgreement::PaintContent(dc, width, height, dirty);
+    CUIContents* text = contents();
+    if (!text) return;
+    PaintSurface surface(text->width(), text->height());
+    if (!surface.valid()) return;
+    text->PaintContent(surface.dc(), surface.width(), surface.height());
+    ::GdiFlush();
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::AlphaBlend(dc, CUIContents::kOffsetX, CUIContents::kOffsetY, surface.width(),
+                 surface.height(), surface.dc(), 0, 0, surface.width(), surface.height(), blend);
+  }
+};
 
 }  // namespace
 
@@ -51,42 +63,40 @@ const std::vector<std::wstring>& DialogScreenNames() {
   return names;
 }
 
-bool RenderDialogScreen(const std::wstring& name, const DialogContext& context,
-                        std::vector<uint8_t>* rgba, int* width, int* height) {
-  std::unique_ptr<PaintSurface> surface;
+std::unique_ptr<CTransWindow> MakeDialogScreen(const std::wstring& name, const DialogContext& context) {
   if (name.rfind(L"prompt-", 0) == 0) {
     const int mode = _wtoi(name.c_str() + 7);
-    if (name != L"prompt-" + std::to_wstring(mode)) return false;
-    CUIUpDate dialog(context);
-    dialog.SetMode(mode);
-    if (!dialog.Create(nullptr)) return false;
-    if (mode != 0) dialog.SetMessageText(LanguagePromptText(context, MessageOfMode(mode)));
-    surface = std::make_unique<PaintSurface>(dialog.width(), dialog.height());
-    if (!Paint(dialog, *surface)) return false;
-  } else if (name == L"quit") {
-    CUICannotQuit dialog(context);
-    if (!dialog.Create(nullptr)) return false;
-    surface = std::make_unique<PaintSurface>(dialog.width(), dialog.height());
-    if (!Paint(dialog, *surface)) return false;
-  } else if (name == L"agreement") {
-    CUIAgreement dialog(context);
-    if (!dialog.Create(nullptr)) return false;
-    surface = std::make_unique<PaintSurface>(dialog.width(), dialog.height());
-    if (!Paint(dialog, *surface)) return false;
-    if (CUIContents* contents = dialog.contents()) {
-      PaintSurface text(contents->width(), contents->height());
-      if (!Paint(*contents, text)) return false;
-      BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-      ::AlphaBlend(surface->dc(), CUIContents::kOffsetX, CUIContents::kOffsetY, text.width(),
-                   text.height(), text.dc(), 0, 0, text.width(), text.height(), blend);
-      ::GdiFlush();
-    }
-  } else {
-    return false;
+    if (name != L"prompt-" + std::to_wstring(mode)) return nullptr;
+    auto dialog = std::make_unique<CUIUpDate>(context);
+    dialog->SetMode(mode);
+    if (!dialog->Create(nullptr)) return nullptr;
+    if (mode != 0) dialog->SetMessageText(LanguagePromptText(context, MessageOfMode(mode)));
+    return dialog;
   }
-  *width = surface->width();
-  *height = surface->height();
-  *rgba = PremultipliedBgraToRgba(surface->bits(), *width, *height);
+  if (name == L"quit") {
+    auto dialog = std::make_unique<CUICannotQuit>(context);
+    if (!dialog->Create(nullptr)) return nullptr;
+    return dialog;
+  }
+  if (name == L"agreement") {
+    auto dialog = std::make_unique<AgreementScreen>(context);
+    if (!dialog->Create(nullptr)) return nullptr;
+    return dialog;
+  }
+  return nullptr;
+}
+
+bool RenderDialogScreen(const std::wstring& name, const DialogContext& context,
+                        std::vector<uint8_t>* rgba, int* width, int* height) {
+  std::unique_ptr<CTransWindow> window = MakeDialogScreen(name, context);
+  if (!window) return false;
+  PaintSurface surface(window->width(), window->height());
+  if (!surface.valid()) return false;
+  window->PaintContent(surface.dc(), surface.width(), surface.height());
+  ::GdiFlush();
+  *width = surface.width();
+  *height = surface.height();
+  *rgba = PremultipliedBgraToRgba(surface.bits(), *width, *height);
   return true;
 }
 

@@ -8,16 +8,24 @@
 #define VYN_UI_DIALOGS_DIALOG_SCREENS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/dialogs/session_dialogs.h"
+#include "ui/trans_window.h"
 
 namespace ui {
 
 // "prompt-0", "prompt-2", "prompt-3", "prompt-4", "prompt-5", "quit",
 // "agreement".
 const std::vector<std::wstring>& DialogScreenNames();
+
+// The dialog of screen |name|, created hidden and without an owner in
+// |context|'s language, in the state it first shows (its PaintContent draws
+// the screen, for the agreement with the text window composed). Null for an
+// unknown name or when the window cannot be made.
+std::unique_ptr<CTransWindow> MakeDialogScreen(const std::wstring& name, const DialogContext& context);
 
 // Paints screen |name| in |context|'s language into |rgba| (straight alpha,
 // |*width| x |*height|). False for an unknown name or a window that cannot

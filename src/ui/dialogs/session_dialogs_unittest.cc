@@ -489,13 +489,13 @@ TEST_F(SessionDialogsTest, EveryLanguageHasItsDescriptions) {
     if (type == 0) {
       EXPECT_EQ(prompt.FindElement(L"id_btn_quit")->title(), L"取消");
       EXPECT_EQ(prompt.FindElement(L"id_static_tip2")->title(), L"您的电脑性能无法运行模拟器，安装将终止.");
-      EXPECT_EQ(quit.FindElement(L"id_btn_faq")->GetRect().left, 312);
+      EXPECT_EQ(quit.FindElement(L"id_btn_faq")->GetRect().left, 287);
       EXPECT_EQ(agreement.FindElement(L"id_static_tip1")->title(), L"VYN用户服务协议");
     }
     if (type == 1) {
       EXPECT_EQ(prompt.FindElement(L"id_btn_faq")->title(), L"View tutorial");
       EXPECT_EQ(prompt.FindElement(L"id_btn_cancal")->GetRect().left, 6 + 369);
-      EXPECT_EQ(quit.FindElement(L"id_btn_faq")->GetRect().left, 452);
+      EXPECT_EQ(quit.FindElement(L"id_btn_faq")->GetRect().left, 437);
       EXPECT_EQ(agreement.FindElement(L"id_static_tip1")->title(), L"Vyn End-User License Agreement");
     }
     prompt.Destroy();

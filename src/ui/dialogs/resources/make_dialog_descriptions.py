@@ -93,15 +93,10 @@ def prompt_dialog(prefix):
 
 def quit_window(prefix):
     t = dict(zip(T.QUIT_KEYS, T.QUIT[prefix]))
-    # The question in the big bold font takes two lines in Chinese and up to
-    # three in the other languages; the hint and the question-mark button
-    # follow below it, the buttons keep the bottom row.
-    if prefix == "":
-        primary_top, primary_height, base_top, base_height = 24, 56, 84, 40
-        faq_left, faq_top = 312, 86  # just after the one-line Chinese hint
-    else:
-        primary_top, primary_height, base_top, base_height = 14, 80, 96, 40
-        faq_left, faq_top = 452, 98  # right of the hint's box
+    # The Chinese scripts' question takes one line: the hint moves up under it.
+    chinese = prefix in ("", "TW")
+    base_top = 64 if chinese else 78
+    faq_left, faq_top = (287, 64) if chinese else (437, 80)  # after the hint's text
     out = header("Quit window: shown when the installer is closed before installing.")
     out += ('<window id="id_quitwindow" title="" style="%s" left="0" top="0" width="496" height="184" '
             'minWidth="496" minHeight="184" titleHeight="446" frame="QUITBG" frameCorner="10,10,10,10" '
@@ -109,17 +104,16 @@ def quit_window(prefix):
     out += ('  <button id="id_btn_close" left="32" top="0" width="32" height="32" xAlignment="right" '
             'image="QUIT_BTN_CLOSE"/>\n')
     out += '  <GifAnim id="id_static_laoding" image="QUIT_CRY" left="16" top="16" width="152" height="152"/>\n'
-    out += ('  <static id="id_static_tip_primary" title=%s left="168" top="%d" width="300" height="%d" '
-            'color="250,250,250" textAlignment="LeftTop" bigboldfont="1"/>\n'
-            % (attr(t["primary"]), primary_top, primary_height))
-    out += ('  <static id="id_static_tip_base" title=%s left="168" top="%d" width="280" height="%d" '
-            'color="163,206,255" textAlignment="LeftTop"/>\n' % (attr(t["base"]), base_top, base_height))
+    out += ('  <static id="id_static_tip_primary" title=%s left="168" top="32" width="296" height="48" '
+            'color="250,250,250" textAlignment="LeftTop" bigboldfont="1"/>\n' % attr(t["primary"]))
+    out += ('  <static id="id_static_tip_base" title=%s left="168" top="%d" width="280" height="61" '
+            'color="163,206,255" textAlignment="LeftTop"/>\n' % (attr(t["base"]), base_top))
     out += ('  <button id="id_btn_faq" left="%d" top="%d" width="16" height="16" image="QUIT_BTN_FAQ"/>\n'
             % (faq_left, faq_top))
-    out += ('  <button id="id_btn_ok" title=%s left="206" top="140" width="98" height="32" '
+    out += ('  <button id="id_btn_ok" title=%s left="206" top="128" width="98" height="32" '
             'image="QUIT_BTN_BASE" textcolor="163,206,255" hovercolor="255,255,255" hdelta="2"/>\n'
             % attr(t["ok"]))
-    out += ('  <button id="id_btn_cancal" title=%s left="320" top="140" width="152" height="32" '
+    out += ('  <button id="id_btn_cancal" title=%s left="320" top="128" width="152" height="32" '
             'image="QUIT_BTN_PRIMARY" textcolor="74,159,255" hovercolor="29,135,255" hdelta="2"/>\n'
             % attr(t["cancal"]))
     out += '</window>\n'

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Golden screenshots of the dialogs through `vyntool screen`: every prompt
+mode, the quit window and the agreement window, in English (type 1) and
+Simplified Chinese (type 0).
+
+  dialog_screens_test.py WINE_RUN VYNTOOL GOLDEN_DIR OUT_DIR
+
+Each screen must match GOLDEN_DIR/<screen>-<en|zh>.png within the toolkit's
+per-pixel tolerance; a failure leaves the picture and a .diff.png in OUT_DIR.
+VYN_UPDATE_GOLDEN=1 rewrites the goldens (look at them before committing)."""
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "testdata"))
+from pngio import read_png, write_png  # noqa: E402
+from ui_blackbox_test import compare, win_path  # noqa: E402
+
+SCREENS = ["prompt-0", "prompt-2", "prompt-3", "prompt-4", "prompt-5", "quit", "agreement"]
+LANGUAGES = [("en", "1"), ("zh", "0")]
+
+
+def main():
+    wine_run, tool, golden_dir, out_dir = sys.argv[1:5]
+    update = os.environ.get("VYN_UPDATE_GOLDEN") == "1"
+    os.makedirs(out_dir, exist_ok=True)
+    failures = 0
+    for screen in SCREENS:
+        for suffix, language_type in LANGUAGES:
+            case = "%s-%s" % (screen, suffix)
+            actual = os.path.join(out_dir, case + ".png")
+            cmd = [wine_run, tool, "screen", screen, "--lang", language_type, win_path(actual)]
+            run = subprocess.run(cmd, capture_output=True, timeout=120)
+            if run.returncode != 0:
+                failures += 1
+                print("FAIL %s: vyntool exit %d: %s" % (case, run.returncode,
+                                                        run.stderr.decode(errors="replace")))
+                continue
+            golden = os.path.join(golden_dir, case + ".png")
+            if update:
+                open(golden, "wb").write(open(actual, "rb").read())
+                print("updated %s" % golden)
+                continue
+            diff, problem = compare(read_png(actual), read_png(golden))
+            if problem:
+                failures += 1
+                if diff:
+                    write_png(os.path.join(out_dir, case + ".diff.png"), len(diff[0]), len(diff), diff)
+                print("FAIL %s: %s (actual %s)" % (case, problem, actual))
+            else:
+                print("ok   %s" % case)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
