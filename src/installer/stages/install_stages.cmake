@@ -11,8 +11,7 @@ target_sources(vyn_stages PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/install_hooks.cc
   ${CMAKE_CURRENT_LIST_DIR}/launch_stage.cc
   ${CMAKE_CURRENT_LIST_DIR}/launch_text.cc
-  ${CMAKE_CURRENT_LIST_DIR}/payload_stage.cc
-  ${CMAKE_SOURCE_DIR}/src/installer/companion_commands.cc)
+  ${CMAKE_CURRENT_LIST_DIR}/payload_stage.cc)
 target_link_libraries(vyn_stages PUBLIC oleaut32)
 
 # Pure texts: file-name parameters, console output, start command, the
