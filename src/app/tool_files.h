@@ -2,6 +2,7 @@
 // the user data folder: the 7-Zip command-line tool (the payload tool) and
 // the OpenGL probe. Each stores its path in the install settings first —
 // even when the write then fails — so the stage that runs the tool finds it.
+// The resources are LZMA-packed; the files get the programs themselves.
 //
 // Called on the thread of the stage that uses the path, before it reads it.
 #ifndef VYN_APP_TOOL_FILES_H_

@@ -8,6 +8,7 @@
 #include "app/install_settings.h"
 #include "installer/stage_log.h"
 #include "installer/tool_runner.h"
+#include "util/lzma_file.h"
 #include "util/process_util.h"
 #include "util/scoped_handle.h"
 #include "util/testdata/test_support.h"
@@ -199,7 +200,8 @@ TEST(GraphicsProbeTest, PrintsTheVersionWithADisplay) {
   EXPECT_NE(output.find("Mesa"), std::string::npos) << output;
 }
 
-// The embedded programs are the very files built beside the tests.
+// The embedded programs, unpacked, are the very files built beside the tests,
+// and packing really makes them smaller (what keeps the installer small).
 TEST(CarriedToolsTest, VynPackCarriesSevenZipAndBothProbes) {
   util::ScopedModule vynpack(::LoadLibraryExW(SiblingPath(L"VynPack.exe").c_str(), nullptr,
                                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
@@ -213,8 +215,14 @@ TEST(CarriedToolsTest, VynPackCarriesSevenZipAndBothProbes) {
     HRSRC found = ::FindResourceW(vynpack.get(), name, L"APP");
     ASSERT_NE(found, nullptr) << util::WideToUtf8(name);
     const char* bytes = static_cast<const char*>(::LockResource(::LoadResource(vynpack.get(), found)));
-    std::string embedded(bytes, ::SizeofResource(vynpack.get(), found));
-    EXPECT_EQ(embedded, ReadTextFile(SiblingPath(file))) << util::WideToUtf8(name);
+    const DWORD packed_size = ::SizeofResource(vynpack.get(), found);
+    std::string embedded;
+    ASSERT_TRUE(util::UnpackLzmaFile(reinterpret_cast<const uint8_t*>(bytes), packed_size,
+                                     &embedded))
+        << util::WideToUtf8(name);
+    const std::string built = ReadTextFile(SiblingPath(file));
+    EXPECT_EQ(embedded, built) << util::WideToUtf8(name);
+    EXPECT_LT(packed_size, built.size() / 2) << util::WideToUtf8(name);
   }
 }
 

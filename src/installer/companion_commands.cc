@@ -6,6 +6,15 @@ std::wstring BinPath(const std::wstring& install_folder, const std::wstring& fil
   return install_folder + L"\\bin\\" + file;
 }
 
+const wchar_t* QuitToolName(bool is_64bit_system) {
+  return is_64bit_system ? L"vtquit64.exe" : L"vtquit32.exe";
+}
+
+std::wstring VmHandlePath(const std::wstring& vm_runtime_folder,
+                          const std::wstring& vm_handle_executable) {
+  return vm_runtime_folder + L"\\" + vm_handle_executable;
+}
+
 std::wstring ProgramCommand(const std::wstring& program, const std::wstring& arguments) {
   return L"\"" + program + L"\" " + arguments;
 }

@@ -36,6 +36,16 @@ inline constexpr int kQuitToolWaitMs = 3000;
 // I + "\bin\" + |file|.
 std::wstring BinPath(const std::wstring& install_folder, const std::wstring& file);
 
+// File names fixed by the product rather than by the build settings (all in
+// I\bin\): the quit tool, "vtquit64.exe" on a 64-bit system, else
+// "vtquit32.exe"; the elevated runner.
+const wchar_t* QuitToolName(bool is_64bit_system);
+inline constexpr wchar_t kElevatedRunnerName[] = L"elvrun.exe";
+// The VM handle program the elevated runner starts: the engine's runtime
+// folder + "\" + |vm_handle_executable|.
+std::wstring VmHandlePath(const std::wstring& vm_runtime_folder,
+                          const std::wstring& vm_handle_executable);
+
 // "\"PROGRAM\" ARGUMENTS" (the blank is there even for empty arguments).
 std::wstring ProgramCommand(const std::wstring& program, const std::wstring& arguments);
 

@@ -19,7 +19,10 @@ TEST(CompanionCommandsTest, CommandLines) {
             DownloaderCommand(L"C:\\V\\bin\\VynPack.exe", L"http://h/f?a=1", 4294967295u,
                               L"C:\\U\\rom_update\\base7-disk_temp"));
   EXPECT_EQ(L"\"C:\\V\\bin\\vtquit64.exe\" -c q -p 4242", QuitToolCommand(L"C:\\V\\bin\\vtquit64.exe", 4242));
-  EXPECT_EQ(L"\"C:\\PF\\RT\\VynVMHandle.exe\"", ElevatedRunnerParameters(L"C:\\PF\\RT\\VynVMHandle.exe"));
+  EXPECT_EQ(L"\"C:\\PF\\RT\\VynVMHandle.exe\"",
+            ElevatedRunnerParameters(VmHandlePath(L"C:\\PF\\RT", L"VynVMHandle.exe")));
+  EXPECT_EQ(std::wstring(L"vtquit64.exe"), QuitToolName(true));
+  EXPECT_EQ(std::wstring(L"vtquit32.exe"), QuitToolName(false));
 }
 
 }  // namespace

@@ -11,11 +11,8 @@
 
 namespace installer {
 
-// The helper's argument: the VM handle program's path in quotation marks.
-std::wstring ElevatedHelperArguments(const std::wstring& vm_runtime_folder,
-                                     const std::wstring& vm_handle_executable);
-
-// Starts I\bin\elvrun.exe; true when the shell started it (the user may
+// Starts I\bin\elvrun.exe with the VM handle program's path in quotation
+// marks (companion_commands.h: ElevatedRunnerParameters); true when the shell started it (the user may
 // still decline the elevation prompt).
 [[nodiscard]] bool RunElevatedHelper(const std::wstring& install_folder,
                                      const std::wstring& vm_runtime_folder,

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "util/testdata/test_support.h"
+#include "util/text_convert.h"
 
 namespace installer {
 namespace {
@@ -23,8 +24,6 @@ TEST(ElevatedHelperTest, StartsTheVmHandleProgramOfTheRuntimeFolder) {
                           (install + L"\\bin\\elvrun.exe").c_str(), FALSE));
   ASSERT_TRUE(::CopyFileW(SiblingPath(L"VynVMHandle.exe").c_str(),
                           (runtime + L"\\VynVMHandle.exe").c_str(), FALSE));
-  EXPECT_EQ(ElevatedHelperArguments(runtime, L"VynVMHandle.exe"),
-            L"\"" + runtime + L"\\VynVMHandle.exe\"");
 
   const std::wstring record = temp.Join(L"calls.txt");
   ::SetEnvironmentVariableW(L"VYN_STANDIN_ELVRUN_RECORD", record.c_str());
@@ -39,7 +38,10 @@ TEST(ElevatedHelperTest, StartsTheVmHandleProgramOfTheRuntimeFolder) {
     ::Sleep(100);
   const std::string calls = ReadTextFile(record);
   EXPECT_NE(calls.find("elvrun.exe"), std::string::npos) << calls;
-  EXPECT_NE(calls.find("VynVMHandle.exe\"\n"), std::string::npos) << calls;
+  // The runner got the handle program's whole path, quoted, as its argument.
+  EXPECT_NE(calls.find(" \"" + util::WideToUtf8(runtime) + "\\VynVMHandle.exe\"\n"),
+            std::string::npos)
+      << calls;
 
   EXPECT_FALSE(RunElevatedHelper(temp.Join(L"nowhere"), runtime, L"VynVMHandle.exe"));
 }

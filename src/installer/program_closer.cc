@@ -2,17 +2,13 @@
 
 #include <windows.h>
 
+#include "installer/companion_commands.h"
 #include "util/process_util.h"
 
 namespace installer {
 
 std::wstring QuitToolPath(const ProgramCloser& closer) {
-  return closer.install_folder + L"\\bin\\" +
-         (closer.is_64bit_system ? L"vtquit64.exe" : L"vtquit32.exe");
-}
-
-std::wstring QuitToolCommandLine(const std::wstring& tool, uint32_t pid) {
-  return L"\"" + tool + L"\" -c q -p " + std::to_wstring(pid);
+  return BinPath(closer.install_folder, QuitToolName(closer.is_64bit_system));
 }
 
 int QuitProgramsNamed(const ProgramCloser& closer, const std::wstring& exe_name,
@@ -30,7 +26,7 @@ int QuitProgramsNamed(const ProgramCloser& closer, const std::wstring& exe_name,
     }
     uint32_t exit_code = 0;
     std::string output, errors;
-    (void)util::RunHiddenCaptured(QuitToolCommandLine(tool, pid), kQuitToolTimeoutMs, &exit_code,
+    (void)util::RunHiddenCaptured(QuitToolCommand(tool, pid), kQuitToolWaitMs, &exit_code,
                                   &output, &errors);
     ++quit;
   }

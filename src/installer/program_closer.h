@@ -12,18 +12,15 @@
 
 namespace installer {
 
-inline constexpr int kQuitToolTimeoutMs = 3000;
-
 struct ProgramCloser {
   std::wstring install_folder;  // no trailing backslash
   std::wstring folder_word;     // W: "only in the product's bin" means "\W\bin\" in the path
   bool is_64bit_system = false;
 };
 
-// I\bin\vtquit64.exe or I\bin\vtquit32.exe.
+// I\bin\vtquit64.exe or I\bin\vtquit32.exe. Its command line and wait are
+// companion_commands.h's QuitToolCommand and kQuitToolWaitMs.
 std::wstring QuitToolPath(const ProgramCloser& closer);
-// "TOOL" -c q -p PID
-std::wstring QuitToolCommandLine(const std::wstring& tool, uint32_t pid);
 
 // Runs the quit tool for every running process whose executable is named
 // |exe_name| (ignoring case). With |only_in_product_bin|, processes whose

@@ -17,11 +17,9 @@ bool Ended(const util::ScopedHandle& process, DWORD wait_ms) {
   return ::WaitForSingleObject(process.get(), wait_ms) == WAIT_OBJECT_0;
 }
 
-TEST(ProgramCloserTest, QuitToolNamesAndCommand) {
+TEST(ProgramCloserTest, QuitToolPathPerWordSize) {
   EXPECT_EQ(QuitToolPath({L"C:\\P F\\Vyn", L"Vyn", true}), L"C:\\P F\\Vyn\\bin\\vtquit64.exe");
   EXPECT_EQ(QuitToolPath({L"C:\\P F\\Vyn", L"Vyn", false}), L"C:\\P F\\Vyn\\bin\\vtquit32.exe");
-  EXPECT_EQ(QuitToolCommandLine(L"C:\\P F\\Vyn\\bin\\vtquit64.exe", 4242),
-            L"\"C:\\P F\\Vyn\\bin\\vtquit64.exe\" -c q -p 4242");
 }
 
 // Real stand-in processes: a player inside the product's bin folder and one

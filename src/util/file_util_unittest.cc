@@ -229,5 +229,21 @@ TEST(WriteResourceToFileTest, WritesResourceBytesAndFailsCleanly) {
   testing::EndChild(locker);
 }
 
+// The carried programs' form: the file gets the unpacked bytes; a resource
+// that is not packed creates no file at all.
+TEST(WriteResourceToFileTest, PackedResourceIsWrittenUnpacked) {
+  ScopedTempDir dir;
+  const std::wstring out = dir.Join(L"tool.exe");
+  WriteTextFile(out, std::string(1000, 'z'));
+  ASSERT_TRUE(WritePackedResourceToFile(out.c_str(), L"APP", L"UTILPACKED"));
+  static const char kPayload[] = "resource payload \x00\x01\x02 bytes\n";
+  EXPECT_EQ(ReadTextFile(out), std::string(kPayload, sizeof(kPayload) - 1));
+  const std::wstring raw = dir.Join(L"raw.exe");
+  EXPECT_FALSE(WritePackedResourceToFile(raw.c_str(), L"APP", L"UTILTEST"));
+  EXPECT_FALSE(Exists(raw));
+  EXPECT_FALSE(WritePackedResourceToFile(raw.c_str(), L"APP", L"NOSUCHRESOURCE"));
+  EXPECT_FALSE(WritePackedResourceToFile(nullptr, L"APP", L"UTILPACKED"));
+}
+
 }  // namespace
 }  // namespace util

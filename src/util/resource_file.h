@@ -3,6 +3,8 @@
 #ifndef VYN_UTIL_RESOURCE_FILE_H_
 #define VYN_UTIL_RESOURCE_FILE_H_
 
+#include <windows.h>
+
 namespace util {
 
 // Writes resource |name| of |type| from the executable's own module to
@@ -11,6 +13,14 @@ namespace util {
 // argument, a missing resource or a file that cannot be created.
 [[nodiscard]] bool WriteResourceToFile(const wchar_t* path, const wchar_t* type,
                                        const wchar_t* name);
+
+// The same for a resource stored LZMA-packed (util/lzma_file.h), the form of
+// the carried programs: the file receives the unpacked bytes. |module| holds
+// the resource (null: the running executable; a module loaded as a data
+// file works too). Also false when the resource does not unpack; nothing is
+// created then.
+[[nodiscard]] bool WritePackedResourceToFile(const wchar_t* path, const wchar_t* type,
+                                             const wchar_t* name, HMODULE module = nullptr);
 
 }  // namespace util
 

@@ -10,6 +10,7 @@
 #include "app/app_config.h"
 #include "app/install_settings.h"
 #include "base/log_text.h"
+#include "installer/companion_commands.h"
 #include "installer/stage_log.h"
 #include "util/scoped_com.h"
 #include "util/special_folder.h"
@@ -45,12 +46,12 @@ class ScopedMtaInit {
   HRESULT hr_;
 };
 
+const FirewallSeamForTesting* g_seam = nullptr;
+
 int LoggedResult(int result) { return result == 0 ? -1 : result; }
 
-}  // namespace
-
-int AddFirewallRule(const std::wstring& name, const std::wstring& program_path) {
-  ScopedMtaInit com;
+// Steps 1-2: 0 when the current profile's firewall is on.
+int CheckCurrentProfile() {
   util::ScopedComPtr<INetFwMgr> manager;
   if (FAILED(::CoCreateInstance(CLSID_NetFwMgr, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwMgr,
                                 manager.receive_void())))
@@ -67,6 +68,17 @@ int AddFirewallRule(const std::wstring& name, const std::wstring& program_path) 
     return 1;
   VARIANT_BOOL enabled = VARIANT_FALSE;
   if (FAILED(profile->get_FirewallEnabled(&enabled)) || enabled == VARIANT_FALSE) return 2;
+  return 0;
+}
+
+}  // namespace
+
+void SetFirewallSeamForTesting(const FirewallSeamForTesting* seam) { g_seam = seam; }
+
+int AddFirewallRule(const std::wstring& name, const std::wstring& program_path) {
+  ScopedMtaInit com;
+  int profile = g_seam && g_seam->profile_check ? g_seam->profile_check() : CheckCurrentProfile();
+  if (profile != 0) return profile;
 
   util::ScopedComPtr<INetFwPolicy2> policy2;
   if (FAILED(::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2,
@@ -85,24 +97,33 @@ int AddFirewallRule(const std::wstring& name, const std::wstring& program_path) 
   if (FAILED(::CoCreateInstance(CLSID_NetFwRule, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwRule,
                                 rule.receive_void())))
     return 3;
-  ScopedBstr description(L"");
-  ScopedBstr application(program_path);
+  FirewallRuleValues values;
+  values.name = name;
+  values.application = program_path;
+  values.profiles = 0x7FFFFFFF;
+  values.protocol = 256;  // any
+  values.action = NET_FW_ACTION_ALLOW;
+  values.enabled = true;
+  ScopedBstr description(values.description);
+  ScopedBstr application(values.application);
   if (FAILED(rule->put_Name(rule_name.get())) || FAILED(rule->put_Description(description.get())) ||
       FAILED(rule->put_ApplicationName(application.get())) ||
-      FAILED(rule->put_Profiles(0x7FFFFFFF)) || FAILED(rule->put_Protocol(256)) ||
-      FAILED(rule->put_Action(NET_FW_ACTION_ALLOW)) || FAILED(rule->put_Enabled(VARIANT_TRUE)) ||
-      FAILED(rules->Add(rule.get())))
+      FAILED(rule->put_Profiles(values.profiles)) || FAILED(rule->put_Protocol(values.protocol)) ||
+      FAILED(rule->put_Action(static_cast<NET_FW_ACTION>(values.action))) ||
+      FAILED(rule->put_Enabled(values.enabled ? VARIANT_TRUE : VARIANT_FALSE)))
     return 3;
+  if (g_seam && g_seam->before_add) g_seam->before_add(values);
+  if (FAILED(rules->Add(rule.get()))) return 3;
   return 0;
 }
 
 FirewallOutcome AddFirewallRules(SessionState&, StageServices& services) {
   const app::InstallSettings& settings = *services.settings;
-  std::wstring player = settings.install_folder + L"\\bin\\" + settings.player_executable;
+  std::wstring player = installer::BinPath(settings.install_folder, settings.player_executable);
   STAGE_LOG(kAlways, "Net Wall:" + util::WideToUtf8(player));
-  std::wstring handle = util::SpecialFolderPath(CSIDL_PROGRAM_FILES, false) +
-                        services.profile->VmRuntimeSubfolder() + L"\\" +
-                        settings.vm_handle_executable;
+  std::wstring handle = installer::VmHandlePath(
+      util::SpecialFolderPath(CSIDL_PROGRAM_FILES, false) + services.profile->VmRuntimeSubfolder(),
+      settings.vm_handle_executable);
   FirewallOutcome outcome;
   outcome.player = LoggedResult(AddFirewallRule(settings.player_executable, player));
   STAGE_LOG(kAlways, simlog::FormatLogText("add vyn=%d", outcome.player));

@@ -11,8 +11,7 @@ target_sources(vyn_stages PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/install_hooks.cc
   ${CMAKE_CURRENT_LIST_DIR}/launch_stage.cc
   ${CMAKE_CURRENT_LIST_DIR}/launch_text.cc
-  ${CMAKE_CURRENT_LIST_DIR}/payload_stage.cc
-  ${CMAKE_SOURCE_DIR}/src/installer/companion_commands.cc)
+  ${CMAKE_CURRENT_LIST_DIR}/payload_stage.cc)
 target_link_libraries(vyn_stages PUBLIC oleaut32)
 
 # Pure texts: file-name parameters, console output, start command, the
@@ -31,6 +30,7 @@ vyn_add_test(install_stages_unittests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/launch_stage_unittest.cc
   ${CMAKE_CURRENT_LIST_DIR}/image_update_stage_unittest.cc
   ${CMAKE_CURRENT_LIST_DIR}/game_pack_stage_unittest.cc
+  ${CMAKE_CURRENT_LIST_DIR}/firewall_stage_unittest.cc
   DEPS vyn_stages vyn_stages_test_support vyn_util_test_support vyn_api_standin_client
   FIXTURES api_standin
   RESOURCE_LOCK vyn_product_state)

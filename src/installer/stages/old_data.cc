@@ -8,6 +8,7 @@
 #include "app/app_config.h"
 #include "app/config_file.h"
 #include "app/install_settings.h"
+#include "installer/companion_commands.h"
 #include "installer/program_closer.h"
 #include "installer/registration_names.h"
 #include "installer/stage_log.h"
@@ -145,11 +146,11 @@ const std::vector<std::wstring>& EarlierShortcutNames() {
 
 void DoSomeClean(SessionState& state, StageServices& services, bool keep) {
   const std::wstring console = BinFolder(services) + services.settings->console_executable;
-  const std::wstring command = installer::Quoted(console) + L" plus";
+  const std::wstring command = installer::ConsolePlusCommand(console);
   STAGE_LOG(kDebugOnly, "DoSomeClean cmd:" + util::WideToUtf8(command));
   uint32_t exit_code = 0;
   int shown = -1;
-  if (FileExists(console) && services.tools->RunCaptured(command, 30000, &exit_code, nullptr)) {
+  if (FileExists(console) && services.tools->RunCaptured(command, installer::kConsolePlusTimeoutMs, &exit_code, nullptr)) {
     shown = static_cast<int>(exit_code);
   }
   STAGE_LOG(kAlways, "DoSomeClean exit_code::" + std::to_string(shown));

@@ -21,6 +21,7 @@
 #include "util/file_util.h"
 #include "util/folder_walk.h"
 #include "util/process_util.h"
+#include "util/resource_file.h"
 #include "util/special_folder.h"
 #include "util/text_convert.h"
 
@@ -95,7 +96,7 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
     }
     std::wstring tool_folder = tool.substr(0, tool.find_last_of(L'\\'));
     if (!util::IsExistingFolder(tool_folder.c_str())) (void)util::CreateDirectoryTree(tool.c_str());
-    if (!WriteAppResource(hooks.resource_module, L"UN7ZA", tool))
+    if (!util::WritePackedResourceToFile(tool.c_str(), L"APP", L"UN7ZA", hooks.resource_module))
       STAGE_LOG(kAlways, "write 7za failed!");
     std::string output;
     outcome.success = RunCarriedTool(tool, archive, install, &output);

@@ -39,7 +39,7 @@ TEST_F(PayloadStageTest, EmbeddedPayloadInstallsByteExact) {
 }
 
 // BZip2 is refused by the built-in decoder (4); the carried 7-Zip tool,
-// written from the "UN7ZA" resource, installs it.
+// written (unpacked) from the "UN7ZA" resource, installs it.
 TEST_F(PayloadStageTest, RefusedPayloadInstallsThroughTheCarriedTool) {
   state_.file_init_done = true;
   ExtractionOutcome outcome =
@@ -47,7 +47,8 @@ TEST_F(PayloadStageTest, RefusedPayloadInstallsThroughTheCarriedTool) {
   EXPECT_TRUE(outcome.success) << LogText();
   EXPECT_EQ(4, outcome.builtin_result);
   EXPECT_TRUE(Logged("Un7z failed:4, once again!"));
-  EXPECT_TRUE(Exists(settings_.payload_tool_path));
+  EXPECT_EQ(ReadTextFile(util::testing::SiblingPath(L"7za.exe")),
+            ReadTextFile(settings_.payload_tool_path));
   EXPECT_EQ(ReadTextFile(DemoPath(L"demo_payload.manifest")), TreeManifest(settings_.install_folder));
 }
 
