@@ -117,7 +117,13 @@ class SevenZipReader::PieceWriter {
       bool taken = true;
       if (!skip) {
         crc_ = CrcUpdate(crc_, piece.data, piece.size);
-        taken = (*sink_)(piece.data, piece.size);
+        // An exception must not end the process from this thread: a sink
+        // that throws has refused the piece.
+        try {
+          taken = (*sink_)(piece.data, piece.size);
+        } catch (...) {
+          taken = false;
+        }
       }
       lock.lock();
       if (!taken) failed_ = true;
