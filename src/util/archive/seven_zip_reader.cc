@@ -26,9 +26,11 @@ constexpr size_t kOutputStep = size_t(1) << 20;
 // Streamed entries from this size on are checked and written on the helper
 // thread; for smaller ones the hand-over would cost more than it saves.
 constexpr UInt64 kHandoffFrom = UInt64(2) << 20;
-// Pieces the decoder may run ahead of the helper: enough to ride out an
-// uneven write, few enough that a piece is still cached when it is written.
-constexpr size_t kPiecesAhead = 4;
+// Pieces the decoder may run ahead of the helper (when the window has room):
+// enough to ride out a slow write or a helper kept off the processor a while
+// on a busy machine. The helper reads the pieces from the shared cache or
+// memory anyway, so running further ahead costs no extra copy.
+constexpr size_t kPiecesAhead = 16;
 constexpr UInt32 kMethodLzma = 0x030101;
 constexpr UInt32 kMethodLzma2 = 0x21;
 
@@ -103,7 +105,9 @@ class SevenZipReader::PieceWriter {
     const Byte* data;
     size_t size;
   };
-  static constexpr size_t kSlots = 8;
+  // Pieces can be shorter than a step (at the end of the input buffer):
+  // more slots than steps ahead.
+  static constexpr size_t kSlots = 2 * kPiecesAhead;
 
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
