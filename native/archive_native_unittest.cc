@@ -90,22 +90,79 @@ class TreeOutput : public util::SevenZipOutput {
   std::string current_;
 };
 
-int Unpack(const std::string& archive, TreeOutput* output) {
+// Pieces of |piece| bytes, every streamed entry through the helper thread
+// (0: the reader's own sizes).
+int Unpack(const std::string& archive, util::SevenZipOutput* output, size_t piece = 0,
+           const char** message = nullptr) {
   const std::string bytes = ReadFixture(archive);
   util::SevenZipReader reader;
   reader.OpenMemory(bytes.data(), bytes.size());
-  const char* message = nullptr;
-  return util::Unpack7z(reader, *output, &message);
+  if (piece) reader.SetPiecesForTest(piece, 0);
+  const char* ignored = nullptr;
+  return util::Unpack7z(reader, *output, message ? message : &ignored);
 }
 
+constexpr const char* kGoodArchives[] = {
+    "lzma_nonsolid", "lzma2_solid", "lzma2_small_blocks", "lzma2_small_dict", "lzma_small_dict",
+    "lzma_dict_256", "lzma_dict_0",  "lzma2_big",          "ppmd",             "bcj",
+    "bcj2",          "copy"};
+
 TEST(Unpack7zNativeTest, MatchesWhat7ZipExtracts) {
-  for (const char* name : {"lzma_nonsolid", "lzma2_solid", "lzma2_small_blocks",
-                           "lzma2_small_dict", "lzma_small_dict", "lzma_dict_256", "lzma_dict_0",
-                           "ppmd", "bcj", "bcj2", "copy"}) {
+  for (const char* name : kGoodArchives) {
     SCOPED_TRACE(name);
     TreeOutput output;
     EXPECT_EQ(Unpack(std::string(name) + ".7z", &output), 0);
     EXPECT_EQ(output.Manifest(), ReadFixture(std::string(name) + ".manifest"));
+  }
+}
+
+// Every streamed entry checked and written on the helper thread while the
+// decoder runs ahead, with pieces small enough that the pending ones come
+// within a piece of the decoder in windows of 4 KB (lzma_dict_*) and 64 KB:
+// a piece overwritten before it was written shows as a wrong CRC here.
+TEST(Unpack7zNativeTest, HelperThreadWritesTheSameTrees) {
+  for (size_t piece : {size_t(1000), size_t(4096), size_t(300000)}) {
+    for (const char* name : kGoodArchives) {
+      // 12 MB in small pieces would only repeat the small windows' case, slowly.
+      if (piece < 300000 && std::string(name) == "lzma2_big") continue;
+      SCOPED_TRACE(std::string(name) + " in pieces of " + std::to_string(piece));
+      TreeOutput output;
+      EXPECT_EQ(Unpack(std::string(name) + ".7z", &output, piece), 0);
+      EXPECT_EQ(output.Manifest(), ReadFixture(std::string(name) + ".manifest"));
+    }
+  }
+}
+
+// Refuses the write that would pass |limit| bytes in all; counts what comes
+// after.
+class RefusingOutput : public TreeOutput {
+ public:
+  explicit RefusingOutput(size_t limit) : limit_(limit) {}
+  bool Write(const Byte* data, size_t size) override {
+    if (refused_) ++after_refusal_;
+    if (refused_ || written_ + size > limit_) return !(refused_ = true);
+    written_ += size;
+    return TreeOutput::Write(data, size);
+  }
+  size_t written_ = 0, after_refusal_ = 0;
+  bool refused_ = false;
+
+ private:
+  size_t limit_;
+};
+
+// A refused write ends the run with 11 at once, whichever thread wrote, and
+// nothing decoded after it is handed out.
+TEST(Unpack7zNativeTest, RefusedWriteEndsTheRun) {
+  for (size_t piece : {size_t(0), size_t(4096)}) {
+    SCOPED_TRACE(piece);
+    RefusingOutput output(4 << 20);
+    const char* message = nullptr;
+    EXPECT_EQ(Unpack("lzma2_big.7z", &output, piece, &message), util::k7zOutputError);
+    EXPECT_STREQ(message, "can not write output file");
+    EXPECT_TRUE(output.refused_);
+    EXPECT_EQ(output.after_refusal_, 0u);
+    EXPECT_LE(output.written_, size_t(4 << 20));
   }
 }
 
@@ -119,9 +176,12 @@ TEST(Unpack7zNativeTest, BadArchivesEndWithTheirCode) {
       {"dotdot.7z", util::k7zUnsafeEntryName}, {"absolute_root.7z", util::k7zUnsafeEntryName},
       {"absolute_drive.7z", util::k7zUnsafeEntryName},
   };
-  for (const auto& [name, code] : cases) {
-    TreeOutput output;
-    EXPECT_EQ(Unpack(name, &output), code) << name;
+  // Also with every streamed entry on the helper thread.
+  for (size_t piece : {size_t(0), size_t(256)}) {
+    for (const auto& [name, code] : cases) {
+      TreeOutput output;
+      EXPECT_EQ(Unpack(name, &output, piece), code) << name << " in pieces of " << piece;
+    }
   }
 }
 

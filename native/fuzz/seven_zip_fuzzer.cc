@@ -1,7 +1,7 @@
 // libFuzzer target: hostile bytes through the 7z extraction loop (the LZMA
 // SDK's database parsing, the name checks, streamed LZMA/LZMA2 blocks and
-// whole-block decoding, CRC checks), with an output that keeps nothing but
-// checks what the loop hands it.
+// whole-block decoding, CRC checks, the helper thread's hand-over), with an
+// output that keeps nothing but checks what the loop hands it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +50,9 @@ class CheckingOutput : public util::SevenZipOutput {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   util::SevenZipReader reader;
   reader.OpenMemory(data, size);
+  // Half the inputs stream every entry through the helper thread, in pieces
+  // small enough that the decoder runs ahead within small windows.
+  if (size % 2) reader.SetPiecesForTest(512, 0);
   CheckingOutput output;
   const char* message = nullptr;
   (void)util::Unpack7z(reader, output, &message);

@@ -6,8 +6,10 @@
 //
 // Each solid block is decoded once, its entries in turn. Blocks with a lone
 // LZMA/LZMA2 coder (a payload without filters) stream through a window of
-// the dictionary's size; other blocks (PPMd, BCJ, BCJ2...) are decoded whole
-// into memory and kept for their next entries (see SevenZipReader).
+// the dictionary's size, the bytes of their big entries checked and written
+// by a helper thread of the reader while the next ones are decoded; other
+// blocks (PPMd, BCJ, BCJ2...) are decoded whole into memory and kept for
+// their next entries (see SevenZipReader).
 //
 // Messages go to standard output (not the log). The callers run it on the
 // file thread only: Decode7zArchive changes the process's current directory

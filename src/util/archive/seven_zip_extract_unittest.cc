@@ -31,12 +31,14 @@ std::wstring CurrentDirectory() {
 // Archives made by 7zz with each method and filter the payload may use must
 // extract to exactly what 7zz itself extracts (names, bytes, read-only flags,
 // empty files and folders, Unicode names). lzma_dict_256/0 store a dictionary
-// below the decoder's 4096-byte minimum, with matches reaching beyond it.
+// below the decoder's 4096-byte minimum, with matches reaching beyond it;
+// lzma2_big's entries of several MB are written from the reader's helper
+// thread.
 TEST(Extract7zTest, MatchesWhat7ZipExtracts) {
   for (const wchar_t* name :
        {L"lzma_nonsolid", L"lzma2_solid", L"lzma2_small_blocks", L"lzma2_small_dict",
-        L"lzma_small_dict", L"lzma_dict_256", L"lzma_dict_0", L"ppmd", L"bcj", L"bcj2",
-        L"copy"}) {
+        L"lzma_small_dict", L"lzma_dict_256", L"lzma_dict_0", L"lzma2_big", L"ppmd", L"bcj",
+        L"bcj2", L"copy"}) {
     SCOPED_TRACE(testing::ChildCommand(name));
     ScopedTempDir dir;
     const std::wstring before = CurrentDirectory();

@@ -4,8 +4,12 @@
 #include <7zCrc.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace util {
 namespace {
@@ -19,6 +23,14 @@ constexpr size_t kInputBufferSize = size_t(1) << 20;
 // time): small enough to stay in the cache between decoding, the CRC and the
 // write, large enough that the calls cost nothing.
 constexpr size_t kOutputStep = size_t(1) << 20;
+// Streamed entries from this size on are checked and written on the helper
+// thread; for smaller ones the hand-over would cost more than it saves.
+constexpr UInt64 kHandoffFrom = UInt64(2) << 20;
+// Pieces the decoder may run ahead of the helper (when the window has room):
+// enough to ride out a slow write or a helper kept off the processor a while
+// on a busy machine. The helper reads the pieces from the shared cache or
+// memory anyway, so running further ahead costs no extra copy.
+constexpr size_t kPiecesAhead = 16;
 constexpr UInt32 kMethodLzma = 0x030101;
 constexpr UInt32 kMethodLzma2 = 0x21;
 
@@ -39,7 +51,105 @@ bool SingleLzmaCoder(const CSzArEx& db, UInt32 folder, CSzCoderInfo* coder) {
 
 }  // namespace
 
-SevenZipReader::SevenZipReader() {
+// Checks and hands out the pieces of one entry, in order, on its own thread.
+// The decoding thread posts a piece once decoded, and before it decodes into
+// the window again waits until the pieces still pending leave room there.
+class SevenZipReader::PieceWriter {
+ public:
+  // Throws std::system_error when no thread can be started.
+  PieceWriter() : thread_([this] { Run(); }) {}
+  ~PieceWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_one();
+    thread_.join();
+  }
+
+  // A new entry; nothing may be pending.
+  void Begin(const Sink* sink) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sink_ = sink;
+    crc_ = CRC_INIT_VAL;
+    failed_ = false;
+  }
+  // Waits until at most |bytes| are pending and a slot is free; false once
+  // the sink refused a piece (nothing more will be handed to it).
+  bool WaitForRoom(size_t bytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return failed_ || (pending_ <= bytes && count_ < kSlots); });
+    return !failed_;
+  }
+  void Post(const Byte* data, size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slots_[(head_ + count_) % kSlots] = {data, size};
+      ++count_;
+      pending_ += size;
+    }
+    work_.notify_one();
+  }
+  // Waits for the entry's last piece; its CRC, and false when the sink
+  // refused a piece.
+  bool Finish(UInt32* crc) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return count_ == 0; });
+    *crc = crc_;
+    sink_ = nullptr;
+    return !failed_;
+  }
+
+ private:
+  struct Piece {
+    const Byte* data;
+    size_t size;
+  };
+  // Pieces can be shorter than a step (at the end of the input buffer):
+  // more slots than steps ahead.
+  static constexpr size_t kSlots = 2 * kPiecesAhead;
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return stop_ || count_ > 0; });
+      if (count_ == 0) return;
+      const Piece piece = slots_[head_];
+      const bool skip = failed_;
+      lock.unlock();
+      // crc_ and sink_ are this thread's while a piece is pending.
+      bool taken = true;
+      if (!skip) {
+        crc_ = CrcUpdate(crc_, piece.data, piece.size);
+        // An exception must not end the process from this thread: a sink
+        // that throws has refused the piece.
+        try {
+          taken = (*sink_)(piece.data, piece.size);
+        } catch (...) {
+          taken = false;
+        }
+      }
+      lock.lock();
+      if (!taken) failed_ = true;
+      head_ = (head_ + 1) % kSlots;
+      --count_;
+      pending_ -= piece.size;
+      done_.notify_one();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  Piece slots_[kSlots] = {};
+  size_t head_ = 0, count_ = 0;
+  size_t pending_ = 0;  // bytes posted and not yet handed out
+  bool failed_ = false, stop_ = false;
+  const Sink* sink_ = nullptr;
+  UInt32 crc_ = CRC_INIT_VAL;
+  std::thread thread_;  // last: starts once the rest is set up
+};
+
+SevenZipReader::SevenZipReader() : piece_(kOutputStep), handoff_from_(kHandoffFrom) {
   File_Construct(&file_.file);
   FileInStream_CreateVTable(&file_);
   LookToRead2_CreateVTable(&look_, False);
@@ -48,6 +158,7 @@ SevenZipReader::SevenZipReader() {
 }
 
 SevenZipReader::~SevenZipReader() {
+  writer_.reset();
   EndBlock();
   ISzAlloc_Free(&kAlloc, block_);
   SzArEx_Free(&db_, &kAlloc);
@@ -194,11 +305,74 @@ SRes SevenZipReader::Decode(SizeT dic_limit, ELzmaStatus* status, SizeT* in_used
   return res;
 }
 
+bool SevenZipReader::HaveWriter() {
+  if (!writer_) {
+    try {
+      writer_ = std::make_unique<PieceWriter>();
+    } catch (const std::exception&) {
+      return false;  // no thread: the calling thread hands the pieces out
+    }
+  }
+  return true;
+}
+
+SRes SevenZipReader::DecodePiece(UInt64 left, SizeT* start, SizeT* produced) {
+  CLzmaDec& decoder = lzma2_state_.decoder;
+  if (decoder.dicPos == decoder.dicBufSize) decoder.dicPos = 0;
+  *start = decoder.dicPos;
+  // At most one piece at a time: it is still in the cache when it is checked
+  // and written.
+  const SizeT limit = SizeT(std::min<UInt64>({decoder.dicBufSize, *start + left, *start + piece_}));
+  ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+  SizeT in_used = 0;
+  const SRes res = Decode(limit, &status, &in_used);
+  *produced = decoder.dicPos - *start;
+  unpacked_ += *produced;
+  if (res != SZ_OK) return res;
+  if (*produced == 0 && in_used == 0) return pack_left_ == 0 ? SZ_ERROR_INPUT_EOF : SZ_ERROR_DATA;
+  if (status == LZMA_STATUS_FINISHED_WITH_MARK && left > *produced) return SZ_ERROR_DATA;
+  return SZ_OK;
+}
+
+SRes SevenZipReader::StreamHere(const Sink& sink, UInt64 left, UInt32* crc) {
+  while (left > 0) {
+    SizeT start = 0, produced = 0;
+    const SRes res = DecodePiece(left, &start, &produced);
+    if (produced) {
+      *crc = CrcUpdate(*crc, window_ + start, produced);
+      left -= produced;
+      if (!sink(window_ + start, produced)) return SZ_ERROR_WRITE;
+    }
+    if (res != SZ_OK) return res;
+  }
+  return SZ_OK;
+}
+
+SRes SevenZipReader::StreamWithHelper(const Sink& sink, UInt64 left, UInt32* crc) {
+  PieceWriter& writer = *writer_;
+  writer.Begin(&sink);
+  // The pending pieces lie right behind the decoder's position in the ring;
+  // the next piece (at most piece_ bytes) must not reach them.
+  const size_t most_pending = std::min(window_size_ - piece_, kPiecesAhead * piece_);
+  SRes res = SZ_OK;
+  while (left > 0 && res == SZ_OK) {
+    if (!writer.WaitForRoom(most_pending)) break;  // the sink refused a piece
+    SizeT start = 0, produced = 0;
+    res = DecodePiece(left, &start, &produced);
+    if (produced) {
+      left -= produced;
+      writer.Post(window_ + start, produced);
+    }
+  }
+  // A refused piece came before anything decoded after it.
+  if (!writer.Finish(crc)) return SZ_ERROR_WRITE;
+  return res;
+}
+
 SRes SevenZipReader::Stream(UInt32 index, const Sink& sink) {
   const UInt32 folder = db_.FileToFolder[index];
   if (folder != stream_folder_) RINOK(StartBlock(folder))
-  CLzmaDec& decoder = lzma2_state_.decoder;
-  UInt64 left = SzArEx_GetFileSize(&db_, index);
+  const UInt64 left = SzArEx_GetFileSize(&db_, index);
   // The window may be just the block's size: never decode past its end.
   if (left > block_size_left_) {
     EndBlock();
@@ -206,34 +380,10 @@ SRes SevenZipReader::Stream(UInt32 index, const Sink& sink) {
   }
   block_size_left_ -= left;
   UInt32 crc = CRC_INIT_VAL;
-  SRes res = SZ_OK;
-  while (left > 0) {
-    if (decoder.dicPos == decoder.dicBufSize) decoder.dicPos = 0;
-    const SizeT start = decoder.dicPos;
-    // At most one step at a time: the piece is still in the cache when it is
-    // checked and written.
-    const SizeT limit =
-        SizeT(std::min<UInt64>({decoder.dicBufSize, start + left, start + kOutputStep}));
-    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-    SizeT in_used = 0;
-    res = Decode(limit, &status, &in_used);
-    const SizeT produced = decoder.dicPos - start;
-    if (produced) {
-      crc = CrcUpdate(crc, window_ + start, produced);
-      left -= produced;
-      unpacked_ += produced;
-      if (!sink(window_ + start, produced)) res = SZ_ERROR_WRITE;
-    }
-    if (res != SZ_OK) break;
-    if (produced == 0 && in_used == 0) {
-      res = pack_left_ == 0 ? SZ_ERROR_INPUT_EOF : SZ_ERROR_DATA;
-      break;
-    }
-    if (status == LZMA_STATUS_FINISHED_WITH_MARK && left > 0) {
-      res = SZ_ERROR_DATA;
-      break;
-    }
-  }
+  // The helper needs room in the window for a piece being decoded beside the
+  // ones being written.
+  const bool handoff = left > 0 && left >= handoff_from_ && window_size_ >= 2 * piece_ && HaveWriter();
+  SRes res = handoff ? StreamWithHelper(sink, left, &crc) : StreamHere(sink, left, &crc);
   if (res == SZ_OK && SzBitWithVals_Check(&db_.CRCs, index) &&
       CRC_GET_DIGEST(crc) != db_.CRCs.Vals[index])
     res = SZ_ERROR_CRC;

@@ -10,6 +10,12 @@
 //    into memory by the SDK and kept for the block's next entries.
 // Both check each entry's CRC; a CRC error is reported after the streamed
 // bytes were handed out.
+//
+// A streamed entry of at least 2 MB is checked and handed to the sink on a
+// helper thread while the decoder goes on with its next piece (the window's
+// ring keeps the pieces not yet handed out untouched): the CRC and the
+// writes overlap the decoding. Stream() returns once the entry's last piece
+// was handed out; smaller entries are handed out on the calling thread.
 #ifndef VYN_UTIL_ARCHIVE_SEVEN_ZIP_READER_H_
 #define VYN_UTIL_ARCHIVE_SEVEN_ZIP_READER_H_
 
@@ -20,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace util {
@@ -27,6 +34,8 @@ namespace util {
 class SevenZipReader {
  public:
   // Receives consecutive pieces of an entry; false stops the decoding.
+  // Called on the thread that called Stream() or on the reader's helper
+  // thread, never on both at once; each call sees what the previous ones did.
   using Sink = std::function<bool(const Byte* data, size_t size)>;
 
   SevenZipReader();
@@ -55,7 +64,24 @@ class SevenZipReader {
   // Decodes entry |index| whole; |data| points into the cached block.
   [[nodiscard]] SRes Extract(UInt32 index, const Byte** data, size_t* size);
 
+  // Test seam: decoded pieces of at most |piece| bytes, and the helper thread
+  // for streamed entries from |handoff_from| bytes on (0: every entry).
+  void SetPiecesForTest(size_t piece, UInt64 handoff_from) {
+    piece_ = piece;
+    handoff_from_ = handoff_from;
+  }
+
  private:
+  class PieceWriter;
+  // The |left| bytes of the current entry, checked into |crc| and handed to
+  // |sink| on this thread, or on the helper thread.
+  SRes StreamHere(const Sink& sink, UInt64 left, UInt32* crc);
+  SRes StreamWithHelper(const Sink& sink, UInt64 left, UInt32* crc);
+  // Decodes the next piece (at most |left| bytes): |produced| bytes at
+  // |start| of the window, also when the result is an error.
+  SRes DecodePiece(UInt64 left, SizeT* start, SizeT* produced);
+  // The helper thread; false when none can be started.
+  bool HaveWriter();
   SRes StartBlock(UInt32 folder);
   SRes Decode(SizeT dic_limit, ELzmaStatus* status, SizeT* in_used);
   void EndBlock();
@@ -90,6 +116,10 @@ class SevenZipReader {
   UInt64 unpacked_ = 0;     // bytes of the block produced so far
   UInt64 block_size_left_ = 0;  // bytes of the block not yet handed to an entry
   UInt64 pack_left_ = 0;    // packed bytes of the block not yet read
+
+  size_t piece_;            // decoded bytes handed out at a time
+  UInt64 handoff_from_;     // entries from this size on use the helper thread
+  std::unique_ptr<PieceWriter> writer_;  // created for the first such entry
 };
 
 }  // namespace util

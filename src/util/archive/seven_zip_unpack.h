@@ -15,7 +15,10 @@ namespace util {
 class SevenZipReader;
 
 // Where the entries go. Names are the archive's own ("/" or "\" separated),
-// already shown to stay inside the target. Called on the unpacking thread.
+// already shown to stay inside the target. Called on the unpacking thread,
+// except Write: the pieces of a big streamed entry are written from the
+// reader's helper thread while the unpacking thread decodes the next ones.
+// Calls never overlap, and each sees what the previous ones did.
 class SevenZipOutput {
  public:
   enum class Open { kOpened, kSkipped, kFailed };

@@ -138,6 +138,24 @@ def make_7z(out, work):
         with open(os.path.join(out, name + ".manifest"), "w", encoding="utf-8") as f:
             f.write(manifest(ref))
 
+    # Entries of several MB in one block, random and text, with a dictionary
+    # of 2 MB: the reader writes them from its helper thread while it decodes
+    # on, around a window that wraps every other piece.
+    big = os.path.join(work, "big")
+    rnd = random.Random(11)
+    write(f"{big}/data/random.bin", rnd.randbytes(3 << 20))
+    lines = b"".join(b"%d: the emulator's log line number %d\r\n" % (i, i * 7) for i in range(130000))
+    write(f"{big}/docs/log.txt", lines)
+    write(f"{big}/docs/small.txt", b"between the big ones\n")
+    write(f"{big}/data/tail.bin", rnd.randbytes(1 << 20) * 3)
+    name = "lzma2_big"
+    archive = os.path.join(out, name + ".7z")
+    run7z("a", "-bd", "-y", "-m0=LZMA2:d=2m", "-ms=on", archive, ".", cwd=big)
+    ref = os.path.join(work, name + ".ref")
+    run7z("x", "-bd", "-y", "-o" + ref, archive)
+    with open(os.path.join(out, name + ".manifest"), "w", encoding="utf-8") as f:
+        f.write(manifest(ref))
+
     # Small uncompressed-header archives to mutate.
     small = os.path.join(work, "small")
     write(f"{small}/QQ/evil.txt", b"must never be written\n")
