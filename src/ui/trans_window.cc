@@ -108,7 +108,11 @@ bool CUpdateWindowBase::LayeredPart(UINT message, WPARAM w, LPARAM l, LRESULT* r
         if (user32_)
           update_layered_ = reinterpret_cast<UpdateLayeredWindowFn>(
               reinterpret_cast<void*>(::GetProcAddress(user32_, "UpdateLayeredWindow")));
-        if (update_layered_) ::PostMessageW(hwnd_, kMsgLayeredPaint, 0, 100);
+        if (update_layered_) {
+          update_layered_indirect_ = reinterpret_cast<UpdateLayeredIndirectFn>(
+              reinterpret_cast<void*>(::GetProcAddress(user32_, "UpdateLayeredWindowIndirect")));
+          ::PostMessageW(hwnd_, kMsgLayeredPaint, 0, 100);
+        }
       }
       return false;  // the window's own WM_CREATE handling follows
     case WM_PAINT: {
@@ -182,8 +186,24 @@ LRESULT CUpdateWindowBase::LayeredRepaint(int percent, bool dirty_only) {
   ScopedWindowDc target(hwnd_);
   POINT dest = {window.left, window.top};
   POINT source = {0, 0};
-  BOOL ok = update_layered_(hwnd_, target.get(), &dest, &size, surface.dc(), &source, 0, &blend_,
-                            ULW_ALPHA);
+  BOOL ok = FALSE;
+  if (reuse && update_layered_indirect_) {
+    // Only the dirty part goes to the screen; the rest is unchanged.
+    UPDATELAYEREDWINDOWINFO info = {};
+    info.cbSize = sizeof(info);
+    info.hdcDst = target.get();
+    info.pptDst = &dest;
+    info.psize = &size;
+    info.hdcSrc = surface.dc();
+    info.pptSrc = &source;
+    info.pblend = &blend_;
+    info.dwFlags = ULW_ALPHA;
+    info.prcDirty = &dirty;
+    ok = update_layered_indirect_(hwnd_, &info);
+  }
+  if (!ok)
+    ok = update_layered_(hwnd_, target.get(), &dest, &size, surface.dc(), &source, 0, &blend_,
+                         ULW_ALPHA);
   ++layered_paint_count_;
   return ok;
 }
@@ -258,7 +278,7 @@ void CTransWindow::Load(const TiXmlElement* xml) {
   if (!is_main_window()) round_corner_ = FlagAttr(xml, "roundcorner");
 }
 
-void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty) {
+void CTransWindow::PaintBackground(HDC dc, int width, int height) {
   auto& gdi = CGDIResource::Instance();
   if (frame_) {
     SIZE size = BitmapSize(frame_);
@@ -275,6 +295,34 @@ void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty
   if (!title_.empty()) {
     RECT box = {logo_ ? logo.cx + 17 : 18, 9, width - 1, caption_height_ < 1 ? 29 : caption_height_};
     gdi.GdiplusText(dc, title_, box, gdi.DefaultFont(), 0xFFFFFF, 0);
+  }
+}
+
+void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty) {
+  // The background (a stretched nine-grid over the whole window, the logo,
+  // the caption text) is most of a whole paint's cost and changes only with
+  // the size or the title: it is drawn once into a surface of its own and
+  // blended from there. Blending premultiplied pixels 1:1 gives the same
+  // result as drawing the pieces.
+  if (!background_ || background_->width() != width || background_->height() != height ||
+      background_title_ != title_) {
+    background_ = std::make_unique<PaintSurface>(width, height);
+    background_title_ = title_;
+    if (background_->valid()) {
+      PaintBackground(background_->dc(), width, height);
+      ::GdiFlush();
+    }
+  }
+  if (background_->valid()) {
+    RECT part = {0, 0, width, height};
+    if (dirty) ::IntersectRect(&part, &part, dirty);
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    if (!::IsRectEmpty(&part))
+      ::AlphaBlend(dc, part.left, part.top, part.right - part.left, part.bottom - part.top,
+                   background_->dc(), part.left, part.top, part.right - part.left,
+                   part.bottom - part.top, blend);
+  } else {
+    PaintBackground(dc, width, height);
   }
   children_.PaintAll(dc, dirty);
 }

@@ -44,6 +44,7 @@ class CUpdateWindowBase {
  protected:
   using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
                                               BLENDFUNCTION*, DWORD);
+  using UpdateLayeredIndirectFn = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
   static const wchar_t* RegisterWindowClass();
   // The message map: everything the window does not handle itself goes to
   // DefWindowProc.
@@ -64,6 +65,8 @@ class CUpdateWindowBase {
   BLENDFUNCTION blend_ = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   HMODULE user32_ = nullptr;
   UpdateLayeredWindowFn update_layered_ = nullptr;
+  // Pushes only a dirty part; null where the system lacks it.
+  UpdateLayeredIndirectFn update_layered_indirect_ = nullptr;
   int layered_paint_count_ = 0;
   std::unique_ptr<PaintSurface> surface_;  // what the window shows, kept between repaints
   RECT dirty_ = {};
@@ -129,6 +132,8 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
 
  private:
   bool CreateFromDocument(class TiXmlDocument& document, HWND parent);
+  // Frame, second frame, logo and caption text.
+  void PaintBackground(HDC dc, int width, int height);
   bool WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* result);
   void OnCreate();
   void OnSize(int width, int height);
@@ -155,6 +160,8 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   INT_PTR result2_ = 0;
   bool modal_ = false;
   bool tracking_leave_ = false;
+  std::unique_ptr<PaintSurface> background_;  // PaintBackground's pixels at the last size
+  std::wstring background_title_;
 };
 
 // The CRTP pair the main installer window derives from: T may add
