@@ -25,7 +25,10 @@ constexpr int kBorder = 4;  // the top pixels that never drag; resize border wid
 // TinyXML parses recursively: deeper documents are refused before parsing.
 constexpr int kMaxDocumentDepth = 200;
 
+int g_display_bits_for_testing = 0;
+
 bool DisplayIs32Bit() {
+  if (g_display_bits_for_testing) return g_display_bits_for_testing == 32;
   DEVMODEW mode = {};
   mode.dmSize = sizeof(mode);
   return ::EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmBitsPerPel == 32;
@@ -56,6 +59,8 @@ HICON AppIcon(bool big) {
 }
 
 }  // namespace
+
+void SetDisplayBitsForTesting(int bits) { g_display_bits_for_testing = bits; }
 
 // ---------------------------------------------------------------------------
 // CUpdateWindowBase
@@ -401,8 +406,9 @@ bool CTransWindow::WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* res
         for (size_t i = 0; i < children_.elements().size(); ++i)
           children_.elements()[i]->Timer(message, w, l, &handled);
       } else if (w == kCaretTimerId) {
+        // Panels pass the tick on to their own caret-flagged children.
         for (const auto& e : children_.elements())
-          if (e->visible() && e->caret()) e->CaretTick();
+          if (e->visible() && (e->caret() || e->children())) e->CaretTick();
       }
       return true;
     case WM_MOUSEMOVE: {

@@ -27,6 +27,10 @@ namespace ui {
 
 class PaintSurface;
 
+// Tests: the display depth windows see (0: the real one). A window chooses
+// layered painting when it is created and checks the depth on each repaint.
+void SetDisplayBitsForTesting(int bits);
+
 class CUpdateWindowBase {
  public:
   CUpdateWindowBase();

@@ -445,7 +445,9 @@ TEST_F(TransWindowTest, ElementChangesRepaintOnlyTheirPartOnce) {
   if (!window->layered_painting()) GTEST_SKIP() << "display is not 32-bit";
   ASSERT_NE(window->layered_surface(), nullptr);
   auto* progress = static_cast<CProgressCtl*>(window->FindElement(L"id_progress"));
-  auto* gif = window->FindElement(L"id_gif");
+  // The animation's ticks would change the GIF between the two pictures
+  // compared below; it stays on its first frame.
+  ::KillTimer(window->hwnd(), kAnimationTimerId);
   progress->SetValue(0.25f);
   progress->SetValue(0.6f);  // several changes before the repaint: one repaint
   int posted = 0;
@@ -457,7 +459,6 @@ TEST_F(TransWindowTest, ElementChangesRepaintOnlyTheirPartOnce) {
   }
   EXPECT_EQ(posted, 1);
   Pump();
-  (void)gif;
   // The kept surface equals a whole repaint of the changed window.
   const PaintSurface* kept = window->layered_surface();
   PaintSurface whole(kept->width(), kept->height());

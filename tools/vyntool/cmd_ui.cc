@@ -18,6 +18,7 @@
 #include "ui/paint_surface.h"
 #include "ui/png_writer.h"
 #include "ui/progress_ctl.h"
+#include "ui/tab_ctl.h"
 #include "ui/trans_window.h"
 #include "ui/tree_dump.h"
 #include "util/scoped_handle.h"
@@ -106,6 +107,13 @@ bool ApplyState(ui::CTransWindow& window, const std::wstring& state) {
     return true;
   }
   ui::CBaseElementCtl* element = window.FindElement(arg);
+  // The window's lookup enters panels only; tabs sit in tab lists.
+  std::vector<ui::ElementList*> lists = {window.children()};
+  for (size_t i = 0; i < lists.size() && !element; ++i)
+    for (const auto& e : lists[i]->elements()) {
+      if (!element && e->id() == arg) element = e.get();
+      if (ui::ElementList* inner = e->children()) lists.push_back(inner);
+    }
   if (!element) {
     PrintError("no element " + util::WideToUtf8(arg));
     return false;
@@ -119,6 +127,16 @@ bool ApplyState(ui::CTransWindow& window, const std::wstring& state) {
   }
   if (kind == L"disabled") {
     element->SetEnabled(false);
+    return true;
+  }
+  if (kind == L"focus") {
+    ::SendMessageW(window.hwnd(), ui::kMsgFocus, reinterpret_cast<WPARAM>(element), 0);
+    return true;
+  }
+  if (kind == L"badge") {
+    auto* tab = dynamic_cast<ui::CTabCtl*>(element);
+    if (!tab) return false;
+    tab->SetBadge(true);
     return true;
   }
   if (kind == L"checked") {
@@ -302,7 +320,7 @@ int RunRender(const Args& arguments) {
 VYNTOOL_COMMAND("layout", "[--module=FILE] XMLFILE|RESOURCE [WIDTH HEIGHT]", RunLayout);
 VYNTOOL_COMMAND("render",
                 "[--module=FILE] XMLFILE|RESOURCE OUT.png [--state hover:ID|pressed:ID|disabled:ID|"
-                "checked:ID|progress:F]... [--repeat N]",
+                "checked:ID|focus:ID|badge:ID|progress:F]... [--repeat N]",
                 RunRender);
 
 }  // namespace
