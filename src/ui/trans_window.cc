@@ -165,7 +165,9 @@ LRESULT CUpdateWindowBase::LayeredRepaint(int percent, bool dirty_only) {
   if (dirty_only && ::IsRectEmpty(&dirty)) return 0;
   const bool reuse = dirty_only && surface_ && surface_->width() == size.cx &&
                      surface_->height() == size.cy;
-  if (!reuse) {
+  if (!reuse && surface_ && surface_->width() == size.cx && surface_->height() == size.cy) {
+    surface_->Clear();  // a whole repaint at the same size: the same surface
+  } else if (!reuse) {
     surface_ = std::make_unique<PaintSurface>(size.cx, size.cy);
     if (!surface_->valid()) {
       surface_.reset();
@@ -307,8 +309,8 @@ void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty
   // The background (a stretched nine-grid over the whole window, the logo,
   // the caption text) is most of a whole paint's cost and changes only with
   // the size or the title: it is drawn once into a surface of its own and
-  // blended from there. Blending premultiplied pixels 1:1 gives the same
-  // result as drawing the pieces.
+  // copied from there. It is the bottom layer, so a copy gives the same
+  // pixels as drawing the pieces onto the cleared surface.
   if (!background_ || background_->width() != width || background_->height() != height ||
       background_title_ != title_) {
     background_ = std::make_unique<PaintSurface>(width, height);
@@ -321,11 +323,9 @@ void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty
   if (background_->valid()) {
     RECT part = {0, 0, width, height};
     if (dirty) ::IntersectRect(&part, &part, dirty);
-    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     if (!::IsRectEmpty(&part))
-      ::AlphaBlend(dc, part.left, part.top, part.right - part.left, part.bottom - part.top,
-                   background_->dc(), part.left, part.top, part.right - part.left,
-                   part.bottom - part.top, blend);
+      ::BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top,
+               background_->dc(), part.left, part.top, SRCCOPY);
   } else {
     PaintBackground(dc, width, height);
   }

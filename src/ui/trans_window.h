@@ -108,7 +108,9 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   CBaseElementCtl* FindElement(const std::wstring& id) const { return children_.FindById(id); }
   ElementList* children() override { return &children_; }
 
-  // Draws what the layered window shows, at constant alpha 255.
+  // Draws what the layered window shows, at constant alpha 255. The
+  // background replaces what |dc| holds in the painted part (the layered
+  // surface is transparent there); the elements are drawn over it.
   void PaintContent(HDC dc, int width, int height, const RECT* dirty = nullptr) override;
 
   int caption_height() const { return caption_height_; }

@@ -339,6 +339,23 @@ TEST_F(TransWindowTest, GifAnimationTimer) {
   for (int i = 0; i < 4; ++i) ::SendMessageW(window->hwnd(), WM_TIMER, kAnimationTimerId, 0);
   EXPECT_EQ(slow->current_frame(), 1);
   EXPECT_EQ(zero->current_frame(), 1);
+  // A paint shows the current frame (red, green, blue): also a paint of
+  // only part of it, so the picture never mixes two frames.
+  auto colour_at = [&](int x, int y) {
+    ::GdiFlush();
+    const uint8_t* p = surface.bits() + (y * 100 + x) * 4;
+    return RGB(p[2], p[1], p[0]);
+  };
+  surface.Clear();
+  window->PaintContent(surface.dc(), 100, 100);
+  EXPECT_EQ(colour_at(12, 12), RGB(0x40, 0xE0, 0x40));
+  ::SendMessageW(window->hwnd(), WM_TIMER, kAnimationTimerId, 0);
+  RECT lower = {0, 12, 100, 100};
+  surface.ClearRect(lower);
+  ::IntersectClipRect(surface.dc(), 0, 12, 100, 100);
+  window->PaintContent(surface.dc(), 100, 100, &lower);
+  ::SelectClipRgn(surface.dc(), nullptr);
+  EXPECT_EQ(colour_at(12, 20), RGB(0x40, 0x40, 0xE0));
 }
 
 TEST_F(TransWindowTest, TabsSelectOnRelease) {
