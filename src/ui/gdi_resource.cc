@@ -355,6 +355,12 @@ bool CGDIResource::IsSharedFont(HFONT font) const {
 void CGDIResource::DrawGdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
                                    COLORREF colour, UINT format) {
   Gdiplus::Graphics graphics(dc);
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+  DrawGdiplusText(graphics, dc, text, rect, font, colour, format);
+}
+
+void CGDIResource::DrawGdiplusText(Gdiplus::Graphics& graphics, HDC dc, const std::wstring& text,
+                                   const RECT& rect, HFONT font, COLORREF colour, UINT format) {
   Gdiplus::SolidBrush brush(ArgbColour(colour));
   // Only the shared fonts are cached; any other font (or the DC's own) is
   // made for this text.
@@ -368,7 +374,6 @@ void CGDIResource::DrawGdiplusText(HDC dc, const std::wstring& text, const RECT&
   }
   Gdiplus::StringFormat string_format;
   SetUpFormat(format, &string_format);
-  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
   graphics.DrawString(text.c_str(), -1, gdiplus_font, LayoutRect(rect), &string_format, &brush);
 }
 
@@ -410,8 +415,16 @@ void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rec
         static_cast<int64_t>(surface_w) * surface_h <= kMaxCachedTextPixels) {
       surface = std::make_unique<PaintSurface>(surface_w, surface_h);
       if (surface->valid()) {
-        DrawGdiplusText(surface->dc(), text, box, font, colour, format);
+        // Drawn through a premultiplied-ARGB bitmap over the surface's bits,
+        // so the text's coverage becomes its alpha, and grey-scale
+        // antialiased: ClearType needs an opaque background to blend with.
         ::GdiFlush();
+        Gdiplus::Bitmap pixels(surface_w, surface_h, surface_w * 4, PixelFormat32bppPARGB,
+                               const_cast<BYTE*>(surface->bits()));
+        Gdiplus::Graphics on_pixels(&pixels);
+        on_pixels.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+        DrawGdiplusText(on_pixels, dc, text, box, font, colour, format);
+        on_pixels.Flush(Gdiplus::FlushIntentionSync);
       } else {
         surface.reset();
       }

@@ -28,6 +28,7 @@
 
 namespace Gdiplus {
 class Font;
+class Graphics;
 class Image;
 }  // namespace Gdiplus
 
@@ -138,6 +139,9 @@ class CGDIResource {
   // GDI+ text into |dc| without the text cache.
   void DrawGdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
                        COLORREF colour, UINT format);
+  // The same on |graphics|; |dc| makes the GDI+ font.
+  void DrawGdiplusText(Gdiplus::Graphics& graphics, HDC dc, const std::wstring& text,
+                       const RECT& rect, HFONT font, COLORREF colour, UINT format);
   bool IsSharedFont(HFONT font) const;
 
   std::map<HFONT, Gdiplus::Font*> gdiplus_fonts_;
