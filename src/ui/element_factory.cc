@@ -6,16 +6,19 @@
 
 #include "ui/button_ctl.h"
 #include "ui/checkbox_ctl.h"
+#include "ui/edit_ctl.h"
 #include "ui/gif_anim.h"
 #include "ui/hotkey_ctl.h"
 #include "ui/layered_edit_ctl.h"
 #include "ui/link_ctl.h"
 #include "ui/misc_ctls.h"
+#include "ui/num_edit_ctl.h"
 #include "ui/panel_ctl.h"
-#include "ui/placeholder_ctl.h"
 #include "ui/progress_ctl.h"
+#include "ui/rich_edit_ctl.h"
 #include "ui/static_ctl.h"
 #include "ui/tab_ctl.h"
+#include "ui/tree_ctl.h"
 
 namespace ui {
 namespace {
@@ -48,16 +51,18 @@ std::unique_ptr<CBaseElementCtl> CreateElement(ChildSet set, const char* name, H
   if (Is(name, "layedit")) return std::make_unique<CLayeredEditCtl>(owner);
   if (Is(name, "hotkey")) return std::make_unique<CHotkeyCtl>(owner, on);
   if (Is(name, "tablist")) return std::make_unique<CTabListCtl>(owner, layered);
-  if (Is(name, "edit")) return std::make_unique<CPlaceholderCtl>(owner, false, "edit", L"");
+  // Fields hosting a native edit paint their frame layered too.
+  if (Is(name, "edit")) return std::make_unique<CEditCtl>(owner, on);
   if (!panel) {
-    if (Is(name, "tree")) return std::make_unique<CPlaceholderCtl>(owner, false, "tree", L"DUITree");
+    // Drawn layered for the same reason as the progress bar.
+    if (Is(name, "tree")) return std::make_unique<CTreeCtl>(owner, true);
     return nullptr;
   }
-  if (Is(name, "simedit")) return std::make_unique<CPlaceholderCtl>(owner, false, "simedit", L"");
+  if (Is(name, "simedit")) return std::make_unique<CSimEditCtl>(owner, layered);
   // Drawn layered for the same reason as the progress bar.
   if (Is(name, "radiobutton")) return std::make_unique<CRadioButtonCtl>(owner, layered);
-  if (Is(name, "numedit")) return std::make_unique<CPlaceholderCtl>(owner, layered, "numedit", L"");
-  if (Is(name, "richedit")) return std::make_unique<CPlaceholderCtl>(owner, false, "richedit", L"");
+  if (Is(name, "numedit")) return std::make_unique<CDUINumEdit>(owner, layered);
+  if (Is(name, "richedit")) return std::make_unique<CRichEditCtl>(owner);
   if (Is(name, "clrmembutton")) return std::make_unique<CClrMemButton>(owner, layered);
   if (Is(name, "goroundstatic")) return std::make_unique<CDUIGoRound>(owner, layered);
   return nullptr;

@@ -11,7 +11,9 @@ using std::min;
 #include <gdiplus.h>
 
 #include <memory>
+#include <tuple>
 
+#include "ui/paint_surface.h"
 #include "ui/scoped_gdi.h"
 #include "util/scoped_handle.h"
 #include "util/windows_version.h"
@@ -90,7 +92,42 @@ void KeyBlit(HDC dc, HBITMAP bitmap, int dx, int dy, int dw, int dh, int sx, int
 
 Gdiplus::Color ArgbColour(COLORREF colour) { return Gdiplus::Color(ColourToArgb(colour)); }
 
+// DrawText flags as a GDI+ string format.
+void SetUpFormat(UINT format, Gdiplus::StringFormat* string_format) {
+  if (format & DT_CENTER)
+    string_format->SetAlignment(Gdiplus::StringAlignmentCenter);
+  else if (format & DT_RIGHT)
+    string_format->SetAlignment(Gdiplus::StringAlignmentFar);
+  else
+    string_format->SetAlignment(Gdiplus::StringAlignmentNear);
+  string_format->SetLineAlignment((format & DT_VCENTER) ? Gdiplus::StringAlignmentCenter
+                                                        : Gdiplus::StringAlignmentNear);
+  if (format & DT_SINGLELINE) string_format->SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+  if (format & DT_END_ELLIPSIS)
+    string_format->SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+}
+
+Gdiplus::RectF LayoutRect(const RECT& rect) {
+  return Gdiplus::RectF(static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
+                        static_cast<Gdiplus::REAL>(rect.right - rect.left),
+                        static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
+}
+
+// Cached texts stay small: a long scrolling page is drawn directly.
+constexpr int64_t kMaxCachedTextPixels = 256 * 1024;
+constexpr int64_t kTextCacheBudgetPixels = 4 * 1024 * 1024;  // 16 MB of surfaces
+// Each surface holds a DC and a bitmap: well inside the GDI handle limit.
+constexpr size_t kMaxCachedTexts = 128;
+
 }  // namespace
+
+bool CGDIResource::TextKey::operator<(const TextKey& o) const {
+  return std::tie(text, font, colour, format, width, height) <
+         std::tie(o.text, o.font, o.colour, o.format, o.width, o.height);
+}
+
+CGDIResource::CGDIResource() = default;
+CGDIResource::~CGDIResource() = default;
 
 uint32_t ColourToArgb(COLORREF colour) {
   return 0xFE000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
@@ -138,6 +175,8 @@ Gdiplus::Font* CGDIResource::GdiplusFontFor(HDC dc, HFONT font) {
 }
 
 void CGDIResource::ReleaseAll() {
+  text_cache_.clear();
+  text_cache_pixels_ = 0;
   for (auto& [handle, font] : gdiplus_fonts_) delete font;
   gdiplus_fonts_.clear();
   for (auto& [name, bitmap] : cache_)
@@ -306,39 +345,116 @@ void CGDIResource::GdiText(HDC dc, const std::wstring& text, const RECT& rect, U
   GdiText(dc, text, rect, DefaultFont(), 0, format);
 }
 
-void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
-                               COLORREF colour, UINT format) {
-  if (text.empty()) return;
+bool CGDIResource::IsSharedFont(HFONT font) const {
+  if (!font) return false;
+  for (HFONT f : fonts_)
+    if (f == font) return true;
+  return false;
+}
+
+void CGDIResource::DrawGdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
+                                   COLORREF colour, UINT format) {
   Gdiplus::Graphics graphics(dc);
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+  DrawGdiplusText(graphics, dc, text, rect, font, colour, format);
+}
+
+void CGDIResource::DrawGdiplusText(Gdiplus::Graphics& graphics, HDC dc, const std::wstring& text,
+                                   const RECT& rect, HFONT font, COLORREF colour, UINT format) {
   Gdiplus::SolidBrush brush(ArgbColour(colour));
   // Only the shared fonts are cached; any other font (or the DC's own) is
   // made for this text.
   std::unique_ptr<Gdiplus::Font> own_font;
   Gdiplus::Font* gdiplus_font = nullptr;
-  bool shared = false;
-  for (HFONT f : fonts_) shared = shared || (font && f == font);
-  if (shared) {
+  if (IsSharedFont(font)) {
     gdiplus_font = GdiplusFontFor(dc, font);
   } else {
     own_font = MakeGdiplusFont(dc, font);
     gdiplus_font = own_font.get();
   }
-  Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
-                        static_cast<Gdiplus::REAL>(rect.right - rect.left),
-                        static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
   Gdiplus::StringFormat string_format;
-  if (format & DT_CENTER)
-    string_format.SetAlignment(Gdiplus::StringAlignmentCenter);
-  else if (format & DT_RIGHT)
-    string_format.SetAlignment(Gdiplus::StringAlignmentFar);
-  else
-    string_format.SetAlignment(Gdiplus::StringAlignmentNear);
-  string_format.SetLineAlignment((format & DT_VCENTER) ? Gdiplus::StringAlignmentCenter
-                                                       : Gdiplus::StringAlignmentNear);
-  if (format & DT_SINGLELINE) string_format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
-  if (format & DT_END_ELLIPSIS) string_format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
-  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  graphics.DrawString(text.c_str(), -1, gdiplus_font, layout, &string_format, &brush);
+  SetUpFormat(format, &string_format);
+  graphics.DrawString(text.c_str(), -1, gdiplus_font, LayoutRect(rect), &string_format, &brush);
+}
+
+void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
+                               COLORREF colour, UINT format) {
+  if (text.empty()) return;
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (!IsSharedFont(font) || w <= 0 || h <= 0 ||
+      static_cast<int64_t>(w) * h > kMaxCachedTextPixels) {
+    DrawGdiplusText(dc, text, rect, font, colour, format);
+    return;
+  }
+  TextKey key{text, font, colour, format, w, h};
+  auto it = text_cache_.find(key);
+  if (it == text_cache_.end()) {
+    std::unique_ptr<PaintSurface> surface;
+    const RECT box = {0, 0, w, h};
+    // Measured without a height limit (a limited measure leaves out the
+    // lines that overflow), and without a width limit for a single line
+    // that is not trimmed.
+    Gdiplus::Graphics graphics(dc);
+    Gdiplus::StringFormat measure_format;
+    const bool trimmed = (format & DT_SINGLELINE) && (format & DT_END_ELLIPSIS);
+    if (format & DT_SINGLELINE) measure_format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+    const Gdiplus::REAL unlimited = 1e6f;
+    Gdiplus::RectF layout(0, 0, (format & DT_SINGLELINE) ? unlimited : static_cast<Gdiplus::REAL>(w),
+                          unlimited);
+    Gdiplus::RectF bounds;
+    graphics.MeasureString(text.c_str(), -1, GdiplusFontFor(dc, font), layout, &measure_format,
+                           &bounds);
+    // A text that runs past the right or bottom of its box is cached on a
+    // larger surface when it starts at the box's left or top; otherwise it
+    // is drawn directly.
+    int surface_w = w, surface_h = h;
+    const bool wide = !trimmed && bounds.Width > w + 0.5f, tall = bounds.Height > h + 0.5f;
+    if (wide) surface_w = (format & (DT_CENTER | DT_RIGHT)) ? 0 : static_cast<int>(bounds.Width) + 2;
+    if (tall) surface_h = (format & DT_VCENTER) ? 0 : static_cast<int>(bounds.Height) + 2;
+    if (surface_w > 0 && surface_h > 0 &&
+        static_cast<int64_t>(surface_w) * surface_h <= kMaxCachedTextPixels) {
+      surface = std::make_unique<PaintSurface>(surface_w, surface_h);
+      if (surface->valid()) {
+        // Drawn through a premultiplied-ARGB bitmap over the surface's bits,
+        // so the text's coverage becomes its alpha, and grey-scale
+        // antialiased: ClearType needs an opaque background to blend with.
+        ::GdiFlush();
+        Gdiplus::Bitmap pixels(surface_w, surface_h, surface_w * 4, PixelFormat32bppPARGB,
+                               const_cast<BYTE*>(surface->bits()));
+        Gdiplus::Graphics on_pixels(&pixels);
+        on_pixels.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+        DrawGdiplusText(on_pixels, dc, text, box, font, colour, format);
+        on_pixels.Flush(Gdiplus::FlushIntentionSync);
+      } else {
+        surface.reset();
+      }
+    }
+    // Texts that change all the time (a percentage) push out the ones
+    // least recently drawn.
+    const int64_t pixels =
+        surface ? static_cast<int64_t>(surface->width()) * surface->height() : 0;
+    while (!text_cache_.empty() && (text_cache_.size() >= kMaxCachedTexts ||
+                                    text_cache_pixels_ + pixels > kTextCacheBudgetPixels)) {
+      auto oldest = text_cache_.begin();
+      for (auto i = text_cache_.begin(); i != text_cache_.end(); ++i)
+        if (i->second.last_use < oldest->second.last_use) oldest = i;
+      if (oldest->second.surface)
+        text_cache_pixels_ -= static_cast<int64_t>(oldest->second.surface->width()) *
+                              oldest->second.surface->height();
+      text_cache_.erase(oldest);
+    }
+    text_cache_pixels_ += pixels;
+    it = text_cache_.emplace(std::move(key), CachedText{std::move(surface), 0}).first;
+  }
+  it->second.last_use = ++text_uses_;
+  const PaintSurface* cached = it->second.surface.get();
+  if (!cached) {
+    DrawGdiplusText(dc, text, rect, font, colour, format);
+    return;
+  }
+  const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ::AlphaBlend(dc, rect.left, rect.top, cached->width(), cached->height(), cached->dc(), 0, 0,
+               cached->width(), cached->height(), blend);
 }
 
 void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rect, UINT format) {

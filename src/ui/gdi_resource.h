@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -27,10 +28,13 @@
 
 namespace Gdiplus {
 class Font;
+class Graphics;
 class Image;
 }  // namespace Gdiplus
 
 namespace ui {
+
+class PaintSurface;
 
 // Numeric resource type of the toolkit's PNG images.
 constexpr WORD kImageResourceType = 6000;
@@ -122,8 +126,8 @@ class CGDIResource {
   int decode_count_for_testing() const { return decode_count_; }
 
  private:
-  CGDIResource() = default;
-  ~CGDIResource() = default;
+  CGDIResource();
+  ~CGDIResource();
   void ReleaseAll();
   HBITMAP DecodeResource(HMODULE module, const wchar_t* name, const wchar_t* type);
   HBITMAP CachedResource(HMODULE module, const wchar_t* name, const wchar_t* type);
@@ -132,7 +136,34 @@ class CGDIResource {
   // one per text costs more than drawing the text.
   Gdiplus::Font* GdiplusFontFor(HDC dc, HFONT font);
 
+  // GDI+ text into |dc| without the text cache.
+  void DrawGdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
+                       COLORREF colour, UINT format);
+  // The same on |graphics|; |dc| makes the GDI+ font.
+  void DrawGdiplusText(Gdiplus::Graphics& graphics, HDC dc, const std::wstring& text,
+                       const RECT& rect, HFONT font, COLORREF colour, UINT format);
+  bool IsSharedFont(HFONT font) const;
+
   std::map<HFONT, Gdiplus::Font*> gdiplus_fonts_;
+  // Texts in the shared fonts, drawn once onto transparent surfaces and
+  // blended from there: Wine's GDI+ rasterises every glyph on every draw,
+  // and the same texts are drawn on every repaint. Null for a text that
+  // does not fit its box (drawn directly, so nothing is cut off).
+  struct TextKey {
+    std::wstring text;
+    HFONT font;
+    COLORREF colour;
+    UINT format;
+    int width, height;
+    bool operator<(const TextKey& o) const;
+  };
+  struct CachedText {
+    std::unique_ptr<PaintSurface> surface;
+    uint64_t last_use = 0;
+  };
+  std::map<TextKey, CachedText> text_cache_;
+  int64_t text_cache_pixels_ = 0;
+  uint64_t text_uses_ = 0;
   std::mutex start_lock_;
   int start_count_ = 0;
   ULONG_PTR gdiplus_token_ = 0;

@@ -66,10 +66,12 @@ void CGifAnim::Paint(HDC dc) {
   if (!visible_) return;
   if (!decoded_) Decode();
   if (!image_) return;
-  CGDIResource::Instance().DrawGdiplusImage(dc, image_, left_, top_, width_, height_, true);
-  // The frame shown by the next paint.
+  // The current frame is chosen before drawing: a repaint of only part of
+  // the animation (another element's change beside it) then shows the same
+  // frame as the rest of it.
   if (frame_count_ > 1)
     image_->SelectActiveFrame(&Gdiplus::FrameDimensionTime, static_cast<UINT>(current_frame_));
+  CGDIResource::Instance().DrawGdiplusImage(dc, image_, left_, top_, width_, height_, true);
 }
 
 LRESULT CGifAnim::Timer(UINT, UINT_PTR id, LPARAM, bool*) {

@@ -110,7 +110,7 @@ LRESULT CPanelCtl::Timer(UINT message, UINT_PTR id, LPARAM l, bool* handled) {
 }
 void CPanelCtl::CaretTick() {
   for (const auto& c : children_.elements())
-    if (c->visible() && c->caret()) c->CaretTick();
+    if (c->visible() && (c->caret() || c->children())) c->CaretTick();
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ui/gdi_resource.h"
@@ -35,9 +36,19 @@ void CTabCtl::MouseLeave() {
   if (!selected_ && state_ != kDisabled) SetState(kNormal);
 }
 
+void CTabCtl::SetBadge(bool on) {
+  if (badge_on_ == on) return;
+  badge_on_ = on;
+  if (badge_) Invalidate();
+}
+
 void CTabCtl::Paint(HDC dc) {
   CButtonCtl::Paint(dc);
-  (void)badge_;  // the update badge is shown by owners that flag a tab; none here
+  if (!visible_ || !badge_on_ || !badge_) return;
+  // Inside the tab's own rectangle, so its repaint covers it.
+  SIZE size = BitmapSize(badge_);
+  const int w = std::min<int>(size.cx, width_), h = std::min<int>(size.cy, height_);
+  CGDIResource::Instance().BlitWhole(dc, badge_, left_ + width_ - w, top_, w, h, kBlitAlpha, 255);
 }
 
 CTabListCtl::CTabListCtl(HWND owner, bool layered) : CPanelCtl(owner, layered) {

@@ -1,7 +1,8 @@
 // CTabListCtl ("tablist"): a panel that holds only "tab" children, each a
 // CTabCtl (a button that reads the button attributes). Releasing a pressed
 // tab selects it: the list keeps it in the pressed look and calls its own
-// changed handler with the tab's id.
+// changed handler with the tab's id. A tab whose badge is on shows the
+// "TABUPDATE" image in its top-right corner (an update waits there).
 #ifndef VYN_UI_TAB_CTL_H_
 #define VYN_UI_TAB_CTL_H_
 
@@ -25,11 +26,15 @@ class CTabCtl : public CButtonCtl {
 
   bool selected() const { return selected_; }
   void SetSelected(bool selected);
+  // Shows or hides the badge (repaints when it changes and there is one).
+  void SetBadge(bool on);
+  bool badge() const { return badge_on_; }
 
  private:
   CTabListCtl* list_;
   bool selected_ = false;
   HBITMAP badge_ = nullptr;  // "TABUPDATE"
+  bool badge_on_ = false;
 };
 
 class CTabListCtl : public CPanelCtl {

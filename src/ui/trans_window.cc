@@ -25,7 +25,10 @@ constexpr int kBorder = 4;  // the top pixels that never drag; resize border wid
 // TinyXML parses recursively: deeper documents are refused before parsing.
 constexpr int kMaxDocumentDepth = 200;
 
+int g_display_bits_for_testing = 0;
+
 bool DisplayIs32Bit() {
+  if (g_display_bits_for_testing) return g_display_bits_for_testing == 32;
   DEVMODEW mode = {};
   mode.dmSize = sizeof(mode);
   return ::EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmBitsPerPel == 32;
@@ -56,6 +59,8 @@ HICON AppIcon(bool big) {
 }
 
 }  // namespace
+
+void SetDisplayBitsForTesting(int bits) { g_display_bits_for_testing = bits; }
 
 // ---------------------------------------------------------------------------
 // CUpdateWindowBase
@@ -108,7 +113,11 @@ bool CUpdateWindowBase::LayeredPart(UINT message, WPARAM w, LPARAM l, LRESULT* r
         if (user32_)
           update_layered_ = reinterpret_cast<UpdateLayeredWindowFn>(
               reinterpret_cast<void*>(::GetProcAddress(user32_, "UpdateLayeredWindow")));
-        if (update_layered_) ::PostMessageW(hwnd_, kMsgLayeredPaint, 0, 100);
+        if (update_layered_) {
+          update_layered_indirect_ = reinterpret_cast<UpdateLayeredIndirectFn>(
+              reinterpret_cast<void*>(::GetProcAddress(user32_, "UpdateLayeredWindowIndirect")));
+          ::PostMessageW(hwnd_, kMsgLayeredPaint, 0, 100);
+        }
       }
       return false;  // the window's own WM_CREATE handling follows
     case WM_PAINT: {
@@ -156,7 +165,9 @@ LRESULT CUpdateWindowBase::LayeredRepaint(int percent, bool dirty_only) {
   if (dirty_only && ::IsRectEmpty(&dirty)) return 0;
   const bool reuse = dirty_only && surface_ && surface_->width() == size.cx &&
                      surface_->height() == size.cy;
-  if (!reuse) {
+  if (!reuse && surface_ && surface_->width() == size.cx && surface_->height() == size.cy) {
+    surface_->Clear();  // a whole repaint at the same size: the same surface
+  } else if (!reuse) {
     surface_ = std::make_unique<PaintSurface>(size.cx, size.cy);
     if (!surface_->valid()) {
       surface_.reset();
@@ -182,8 +193,24 @@ LRESULT CUpdateWindowBase::LayeredRepaint(int percent, bool dirty_only) {
   ScopedWindowDc target(hwnd_);
   POINT dest = {window.left, window.top};
   POINT source = {0, 0};
-  BOOL ok = update_layered_(hwnd_, target.get(), &dest, &size, surface.dc(), &source, 0, &blend_,
-                            ULW_ALPHA);
+  BOOL ok = FALSE;
+  if (reuse && update_layered_indirect_) {
+    // Only the dirty part goes to the screen; the rest is unchanged.
+    UPDATELAYEREDWINDOWINFO info = {};
+    info.cbSize = sizeof(info);
+    info.hdcDst = target.get();
+    info.pptDst = &dest;
+    info.psize = &size;
+    info.hdcSrc = surface.dc();
+    info.pptSrc = &source;
+    info.pblend = &blend_;
+    info.dwFlags = ULW_ALPHA;
+    info.prcDirty = &dirty;
+    ok = update_layered_indirect_(hwnd_, &info);
+  }
+  if (!ok)
+    ok = update_layered_(hwnd_, target.get(), &dest, &size, surface.dc(), &source, 0, &blend_,
+                         ULW_ALPHA);
   ++layered_paint_count_;
   return ok;
 }
@@ -258,7 +285,7 @@ void CTransWindow::Load(const TiXmlElement* xml) {
   if (!is_main_window()) round_corner_ = FlagAttr(xml, "roundcorner");
 }
 
-void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty) {
+void CTransWindow::PaintBackground(HDC dc, int width, int height) {
   auto& gdi = CGDIResource::Instance();
   if (frame_) {
     SIZE size = BitmapSize(frame_);
@@ -276,6 +303,34 @@ void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty
     RECT box = {logo_ ? logo.cx + 17 : 18, 9, width - 1, caption_height_ < 1 ? 29 : caption_height_};
     gdi.GdiplusText(dc, title_, box, gdi.DefaultFont(), 0xFFFFFF, 0);
   }
+}
+
+void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty) {
+  // The background (a stretched nine-grid over the whole window, the logo,
+  // the caption text) is most of a whole paint's cost and changes only with
+  // the size or the title: it is drawn once into a surface of its own and
+  // copied from there. It is the bottom layer, so a copy gives the same
+  // pixels as drawing the pieces onto the cleared surface.
+  if (!background_ || background_->width() != width || background_->height() != height ||
+      background_title_ != title_) {
+    background_ = std::make_unique<PaintSurface>(width, height);
+    background_title_ = title_;
+    if (background_->valid()) {
+      PaintBackground(background_->dc(), width, height);
+      ::GdiFlush();
+    }
+  }
+  if (background_->valid()) {
+    RECT part = {0, 0, width, height};
+    if (dirty) ::IntersectRect(&part, &part, dirty);
+    if (!::IsRectEmpty(&part))
+      ::BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top,
+               background_->dc(), part.left, part.top, SRCCOPY);
+  } else {
+    PaintBackground(dc, width, height);
+  }
+  // Drawn on every paint, not cached: the main window's picture area changes
+  // with the session (carousel fades) while its size and title stay.
   PaintUnderElements(dc, width, height);
   children_.PaintAll(dc, dirty);
 }
@@ -354,8 +409,9 @@ bool CTransWindow::WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* res
         for (size_t i = 0; i < children_.elements().size(); ++i)
           children_.elements()[i]->Timer(message, w, l, &handled);
       } else if (w == kCaretTimerId) {
+        // Panels pass the tick on to their own caret-flagged children.
         for (const auto& e : children_.elements())
-          if (e->visible() && e->caret()) e->CaretTick();
+          if (e->visible() && (e->caret() || e->children())) e->CaretTick();
       }
       return true;
     case WM_MOUSEMOVE: {

@@ -27,6 +27,10 @@ namespace ui {
 
 class PaintSurface;
 
+// Tests: the display depth windows see (0: the real one). A window chooses
+// layered painting when it is created and checks the depth on each repaint.
+void SetDisplayBitsForTesting(int bits);
+
 class CUpdateWindowBase {
  public:
   CUpdateWindowBase();
@@ -44,6 +48,7 @@ class CUpdateWindowBase {
  protected:
   using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
                                               BLENDFUNCTION*, DWORD);
+  using UpdateLayeredIndirectFn = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
   static const wchar_t* RegisterWindowClass();
   // The message map: everything the window does not handle itself goes to
   // DefWindowProc.
@@ -64,6 +69,8 @@ class CUpdateWindowBase {
   BLENDFUNCTION blend_ = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   HMODULE user32_ = nullptr;
   UpdateLayeredWindowFn update_layered_ = nullptr;
+  // Pushes only a dirty part; null where the system lacks it.
+  UpdateLayeredIndirectFn update_layered_indirect_ = nullptr;
   int layered_paint_count_ = 0;
   std::unique_ptr<PaintSurface> surface_;  // what the window shows, kept between repaints
   RECT dirty_ = {};
@@ -101,7 +108,9 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   CBaseElementCtl* FindElement(const std::wstring& id) const { return children_.FindById(id); }
   ElementList* children() override { return &children_; }
 
-  // Draws what the layered window shows, at constant alpha 255.
+  // Draws what the layered window shows, at constant alpha 255. The
+  // background replaces what |dc| holds in the painted part (the layered
+  // surface is transparent there); the elements are drawn over it.
   void PaintContent(HDC dc, int width, int height, const RECT* dirty = nullptr) override;
 
   int caption_height() const { return caption_height_; }
@@ -133,6 +142,8 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
 
  private:
   bool CreateFromDocument(class TiXmlDocument& document, HWND parent);
+  // Frame, second frame, logo and caption text.
+  void PaintBackground(HDC dc, int width, int height);
   bool WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* result);
   void OnCreate();
   void OnSize(int width, int height);
@@ -159,6 +170,8 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   INT_PTR result2_ = 0;
   bool modal_ = false;
   bool tracking_leave_ = false;
+  std::unique_ptr<PaintSurface> background_;  // PaintBackground's pixels at the last size
+  std::wstring background_title_;
 };
 
 // The CRTP pair the main installer window derives from: T may add

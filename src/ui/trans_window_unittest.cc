@@ -339,6 +339,23 @@ TEST_F(TransWindowTest, GifAnimationTimer) {
   for (int i = 0; i < 4; ++i) ::SendMessageW(window->hwnd(), WM_TIMER, kAnimationTimerId, 0);
   EXPECT_EQ(slow->current_frame(), 1);
   EXPECT_EQ(zero->current_frame(), 1);
+  // A paint shows the current frame (red, green, blue): also a paint of
+  // only part of it, so the picture never mixes two frames.
+  auto colour_at = [&](int x, int y) {
+    ::GdiFlush();
+    const uint8_t* p = surface.bits() + (y * 100 + x) * 4;
+    return RGB(p[2], p[1], p[0]);
+  };
+  surface.Clear();
+  window->PaintContent(surface.dc(), 100, 100);
+  EXPECT_EQ(colour_at(12, 12), RGB(0x40, 0xE0, 0x40));
+  ::SendMessageW(window->hwnd(), WM_TIMER, kAnimationTimerId, 0);
+  RECT lower = {0, 12, 100, 100};
+  surface.ClearRect(lower);
+  ::IntersectClipRect(surface.dc(), 0, 12, 100, 100);
+  window->PaintContent(surface.dc(), 100, 100, &lower);
+  ::SelectClipRgn(surface.dc(), nullptr);
+  EXPECT_EQ(colour_at(12, 20), RGB(0x40, 0x40, 0xE0));
 }
 
 TEST_F(TransWindowTest, TabsSelectOnRelease) {
@@ -445,7 +462,9 @@ TEST_F(TransWindowTest, ElementChangesRepaintOnlyTheirPartOnce) {
   if (!window->layered_painting()) GTEST_SKIP() << "display is not 32-bit";
   ASSERT_NE(window->layered_surface(), nullptr);
   auto* progress = static_cast<CProgressCtl*>(window->FindElement(L"id_progress"));
-  auto* gif = window->FindElement(L"id_gif");
+  // The animation's ticks would change the GIF between the two pictures
+  // compared below; it stays on its first frame.
+  ::KillTimer(window->hwnd(), kAnimationTimerId);
   progress->SetValue(0.25f);
   progress->SetValue(0.6f);  // several changes before the repaint: one repaint
   int posted = 0;
@@ -457,7 +476,6 @@ TEST_F(TransWindowTest, ElementChangesRepaintOnlyTheirPartOnce) {
   }
   EXPECT_EQ(posted, 1);
   Pump();
-  (void)gif;
   // The kept surface equals a whole repaint of the changed window.
   const PaintSurface* kept = window->layered_surface();
   PaintSurface whole(kept->width(), kept->height());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "ui/paint_surface.h"
 #include "ui/png_writer.h"
 #include "ui/progress_ctl.h"
+#include "ui/tab_ctl.h"
 #include "ui/trans_window.h"
 #include "ui/tree_dump.h"
 #include "util/scoped_handle.h"
@@ -103,6 +105,40 @@ std::string Ms(double ms) {
   char text[32];
   snprintf(text, sizeof(text), "%.2f ms", ms);
   return text;
+}
+
+// Where a whole paint's time goes: each top-level element's own paint
+// (a panel's includes its children), fastest of |repeat| runs, and the
+// window background (frame, logo, caption text) as the rest.
+void PrintElementCosts(ui::CTransWindow& window, ui::PaintSurface& surface, int repeat) {
+  LARGE_INTEGER frequency, start, end;
+  ::QueryPerformanceFrequency(&frequency);
+  auto fastest = [&](const std::function<void()>& paint) {
+    double best = 1e9;
+    for (int i = 0; i < repeat; ++i) {
+      ::QueryPerformanceCounter(&start);
+      paint();
+      ::GdiFlush();
+      ::QueryPerformanceCounter(&end);
+      best = std::min(best, (end.QuadPart - start.QuadPart) * 1000.0 /
+                                static_cast<double>(frequency.QuadPart));
+    }
+    return best;
+  };
+  const double whole = fastest(
+      [&] { window.PaintContent(surface.dc(), surface.width(), surface.height()); });
+  double elements = 0;
+  std::string lines;
+  for (const auto& e : window.children()->elements()) {
+    if (!e->visible()) continue;
+    const double ms = fastest([&] { e->Paint(surface.dc()); });
+    elements += ms;
+    lines += "  " + std::string(e->kind()) + " " + util::WideToUtf8(e->id()) + ": " + Ms(ms) + "\n";
+  }
+  PrintLine("fastest whole paint " + Ms(whole) + "; by element (fastest of " +
+            std::to_string(repeat) + "):");
+  Print(lines);
+  PrintLine("  window background: " + Ms(whole - elements));
 }
 
 int RunRender(const Args& arguments) {
@@ -203,6 +239,7 @@ int RunRender(const Args& arguments) {
   } else {
     PrintLine("layered repaint: no 32-bit display");
   }
+  PrintElementCosts(window, surface, repeat);
   PrintLine("one 60 Hz frame: 16.67 ms");
   return 0;
 }
@@ -210,7 +247,7 @@ int RunRender(const Args& arguments) {
 VYNTOOL_COMMAND("layout", "[--module=FILE] XMLFILE|RESOURCE [WIDTH HEIGHT]", RunLayout);
 VYNTOOL_COMMAND("render",
                 "[--module=FILE] XMLFILE|RESOURCE OUT.png [--state hover:ID|pressed:ID|disabled:ID|"
-                "checked:ID|progress:F]... [--repeat N]",
+                "checked:ID|focus:ID|badge:ID|progress:F]... [--repeat N]",
                 RunRender);
 
 }  // namespace

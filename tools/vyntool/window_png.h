@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "tools/vyntool/command.h"
+#include "ui/base_element.h"
 #include "ui/checkbox_ctl.h"
 #include "ui/element_list.h"
 #include "ui/gdi_resource.h"
 #include "ui/paint_surface.h"
 #include "ui/png_writer.h"
 #include "ui/progress_ctl.h"
+#include "ui/tab_ctl.h"
 #include "ui/trans_window.h"
 #include "util/text_convert.h"
 
@@ -47,7 +49,7 @@ inline bool WriteWindowPng(ui::CTransWindow& window, const std::wstring& path) {
 }
 
 // Applies one "--state KIND:ARG" (hover:ID, pressed:ID, disabled:ID,
-// checked:ID, progress:F) through the element's real input path where
+// checked:ID, focus:ID, badge:ID, progress:F) through the element's real input path where
 // there is one (hover and press are window messages). False for a bad
 // state or an unknown element (printed).
 inline bool ApplyState(ui::CTransWindow& window, const std::wstring& state) {
@@ -65,6 +67,13 @@ inline bool ApplyState(ui::CTransWindow& window, const std::wstring& state) {
     return true;
   }
   ui::CBaseElementCtl* element = window.FindElement(arg);
+  // The window's lookup enters panels only; tabs sit in tab lists.
+  std::vector<ui::ElementList*> lists = {window.children()};
+  for (size_t i = 0; i < lists.size() && !element; ++i)
+    for (const auto& e : lists[i]->elements()) {
+      if (!element && e->id() == arg) element = e.get();
+      if (ui::ElementList* inner = e->children()) lists.push_back(inner);
+    }
   if (!element) {
     PrintError("no element " + util::WideToUtf8(arg));
     return false;
@@ -78,6 +87,16 @@ inline bool ApplyState(ui::CTransWindow& window, const std::wstring& state) {
   }
   if (kind == L"disabled") {
     element->SetEnabled(false);
+    return true;
+  }
+  if (kind == L"focus") {
+    ::SendMessageW(window.hwnd(), ui::kMsgFocus, reinterpret_cast<WPARAM>(element), 0);
+    return true;
+  }
+  if (kind == L"badge") {
+    auto* tab = dynamic_cast<ui::CTabCtl*>(element);
+    if (!tab) return false;
+    tab->SetBadge(true);
     return true;
   }
   if (kind == L"checked") {

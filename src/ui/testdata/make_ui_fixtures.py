@@ -104,6 +104,9 @@ def images():
     yield "PROGLIGHT", 6000, (16, 16, disc(16, (255, 255, 255, 255), glow=True))
     spinner = [disc(16, (255, 255, 255, 40 + 20 * i)) for i in range(10)]
     yield "SPINNER", 6000, (160, 16, hstack(spinner))
+    yield "TABUPDATE", 6000, (10, 10, disc(10, (0xE8, 0x3A, 0x3A, 255)))
+    yield "NUMFRAME", 6000, (30, 24, round_rect(30, 24, 4, (0x20, 0x22, 0x2A, 255),
+                                                border=(0x3C, 0x98, 0xD0, 255)))
 
 
 def gifs(out):

@@ -23,6 +23,7 @@ LAYOUT_CASES = [
     ("controls", "UI_CONTROLS", []),
     ("malformed", "UI_MALFORMED", []),
     ("more", "UI_MORE", []),
+    ("editors", "UI_EDITORS", []),
 ]
 
 RENDER_CASES = [
@@ -35,6 +36,7 @@ RENDER_CASES = [
     ("malformed", "UI_MALFORMED", []),
     ("dialog", "UI_DIALOG", ["--state", "pressed:id_ok"]),
     ("more", "UI_MORE", ["--state", "pressed:id_radio2"]),
+    ("editors", "UI_EDITORS", ["--state", "badge:id_tab2", "--state", "focus:id_number"]),
 ]
 
 CHANNEL_TOLERANCE = 8   # per channel, straight RGBA
