@@ -91,6 +91,7 @@ def main():
         best_install = best_extract = None
         for run in range(1, args.runs + 1):
             shutil.rmtree(prefix.unix(r"C:\VynBench"), ignore_errors=True)
+            os.makedirs(prefix.unix(EXTRACTED))  # the reader wants its target folder
             t0 = time.time()
             c, o, e = prefix.wine(build.vyntool, "extract7z", prefix.win(archive), EXTRACTED, timeout=1200)
             extract = time.time() - t0
