@@ -91,6 +91,7 @@ def main():
         best_install = best_extract = None
         for run in range(1, args.runs + 1):
             shutil.rmtree(prefix.unix(r"C:\VynBench"), ignore_errors=True)
+            os.makedirs(prefix.unix(EXTRACTED))  # the reader wants its target folder
             t0 = time.time()
             c, o, e = prefix.wine(build.vyntool, "extract7z", prefix.win(archive), EXTRACTED, timeout=1200)
             extract = time.time() - t0
@@ -101,6 +102,7 @@ def main():
             # A clean machine for the installer: no earlier installation.
             for key in (e2e.VENDOR_KEY, e2e.UNINSTALL_KEY):
                 prefix.wine("reg", "delete", key, "/f")
+            shutil.rmtree(prefix.log_folder, ignore_errors=True)
             outcome = e2e.run_installer(prefix, exe, ["-silent", "-installpath:" + FOLDER],
                                         timeout=1800, env_extra={"VYN_STANDIN_VYN_RUN_MS": "0"})
             if outcome.exit_code != 0:
@@ -110,6 +112,14 @@ def main():
             print("run %d: vyntool extract7z %.2f s, VynPack.exe -silent %.2f s (tree %s)"
                   % (run, extract, outcome.seconds, "byte-exact" if not problems else "DIFFERS"),
                   flush=True)
+            # Where the installer's time went, from its own log.
+            marks = {}
+            for line in prefix.log_text().splitlines():
+                for mark in ("install pack start", "File Init end", "Start Extract File", "Un7z start",
+                             "Un7z end", "vbox install end", "silence install end"):
+                    if line[24:].startswith(mark) and mark not in marks:
+                        marks[mark] = line[:23]
+            print("  log: " + ", ".join("%s %s" % (m, t.split(" ")[1]) for m, t in marks.items()), flush=True)
             best_extract = extract if best_extract is None else min(best_extract, extract)
             best_install = outcome.seconds if best_install is None else min(best_install, outcome.seconds)
         print("vyntool extract7z  : %7.2f s (best of %d)" % (best_extract, args.runs))
