@@ -198,6 +198,7 @@ void CWebGameWindowEx::BeginInstall() {
   SetElementText(L"id_static_downing", PromptTextFor("Installing"));
   if (settings_.silent) AnimateProgress(kAnimationStart);
   state_.stage = 4;
+  TheUiResponsiveness().Restart();
   PostToFile([this]() { RunChainStep(0); });
 }
 

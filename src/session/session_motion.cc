@@ -153,7 +153,8 @@ void CWebGameWindowEx::PaintUnderElements(HDC dc, int, int) {
 void CWebGameWindowEx::CarouselStep() {
   if (closing_ || state_.stage == 5 || !hwnd()) return;
   const int delay_ms = StepCarousel(&carousel_);
-  RepaintWindow();
+  // Only the picture area changes: a dirty-part repaint, not the whole window.
+  if (!OpeningAnimationRunning()) (void)AddDirty(RECT{6, 6, 646, 366});
   PostToUi([this]() { CarouselStep(); }, delay_ms);
 }
 

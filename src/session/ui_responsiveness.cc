@@ -37,6 +37,13 @@ void UiResponsiveness::Start() {
                                 kHeartbeatMs * 1000);
 }
 
+void UiResponsiveness::Restart() {
+  if (!running_) return Start();
+  longest_gap_ms_ = 0;
+  beats_ = 0;
+  last_beat_us_ = NowMicroseconds();
+}
+
 void UiResponsiveness::Beat() {
   if (!running_) return;
   const int64_t now = NowMicroseconds();

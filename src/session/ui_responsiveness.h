@@ -23,6 +23,9 @@ class UiResponsiveness {
 
   // Starts the heartbeat on the UI loop (once).
   void Start();
+  // Forgets the gaps so far: the figure covers what follows (the
+  // installation), not the time the user spent on the main screen.
+  void Restart();
   // Stops it and logs the longest gap (once).
   void StopAndLog();
   double longest_gap_ms() const { return longest_gap_ms_; }
