@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/build_settings.h"
 #include "app/command_line.h"
@@ -180,9 +181,12 @@ bool SelectLanguage(int language_type) {
 
 int RunScreen(const Args& args) {
   std::wstring name, out;
+  std::vector<std::wstring> states;
   int language_type = 1;  // English
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == L"--lang" && i + 1 < args.size()) {
+    if (args[i] == L"--state" && i + 1 < args.size()) {
+      states.push_back(args[++i]);
+    } else if (args[i] == L"--lang" && i + 1 < args.size()) {
       const std::wstring& text = args[++i];
       if (text.empty() || text.size() > 2 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
         return Usage("screen");
@@ -209,6 +213,12 @@ int RunScreen(const Args& args) {
   DrawingResources resources;
   WindowPtr window = entry->make(language_type);
   if (!window) return 1;
+  for (const std::wstring& state : states) {
+    if (!ApplyState(*window, state)) {
+      PrintError("bad state " + util::WideToUtf8(state));
+      return 2;
+    }
+  }
   if (!WriteWindowPng(*window, out)) {
     PrintError("cannot paint the window into " + util::WideToUtf8(out));
     return 1;
@@ -216,7 +226,9 @@ int RunScreen(const Args& args) {
   return 0;
 }
 
-VYNTOOL_COMMAND("screen", "NAME [--lang TYPE (0..19, default 1)] OUT.png (an unknown NAME lists them)",
+VYNTOOL_COMMAND("screen",
+                "NAME [--lang TYPE (0..19, default 1)] [--state KIND:ARG]... OUT.png (an unknown NAME "
+                "lists the screens; states as for render)",
                 RunScreen);
 
 }  // namespace

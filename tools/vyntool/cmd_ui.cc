@@ -83,47 +83,6 @@ int RunLayout(const Args& arguments) {
   return 0;
 }
 
-// Applies one "--state KIND:ARG" through the element's real input path
-// where there is one (hover and press are window messages).
-bool ApplyState(ui::CTransWindow& window, const std::wstring& state) {
-  size_t colon = state.find(L':');
-  if (colon == std::wstring::npos) return false;
-  std::wstring kind = state.substr(0, colon), arg = state.substr(colon + 1);
-  if (kind == L"progress") {
-    float value = std::wcstof(arg.c_str(), nullptr);
-    std::vector<ui::ElementList*> lists = {window.children()};
-    for (size_t i = 0; i < lists.size(); ++i)
-      for (const auto& e : lists[i]->elements()) {
-        if (auto* bar = dynamic_cast<ui::CProgressCtl*>(e.get())) bar->SetValue(value);
-        if (ui::ElementList* inner = e->children()) lists.push_back(inner);
-      }
-    return true;
-  }
-  ui::CBaseElementCtl* element = window.FindElement(arg);
-  if (!element) {
-    PrintError("no element " + util::WideToUtf8(arg));
-    return false;
-  }
-  RECT r = element->GetRect();
-  LPARAM centre = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  if (kind == L"hover" || kind == L"pressed") {
-    ::SendMessageW(window.hwnd(), WM_MOUSEMOVE, 0, centre);
-    if (kind == L"pressed") ::SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    return true;
-  }
-  if (kind == L"disabled") {
-    element->SetEnabled(false);
-    return true;
-  }
-  if (kind == L"checked") {
-    auto* box = dynamic_cast<ui::CCheckBoxCtl*>(element);
-    if (!box) return false;
-    box->SetChecked(true);
-    return true;
-  }
-  return false;
-}
-
 // CPU time of the calling thread in ms: on a machine shared with other work
 // the wall-clock figures mostly measure the waiting.
 double ThreadCpuMs() {

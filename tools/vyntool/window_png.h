@@ -1,17 +1,25 @@
 // What `vyntool render` and `vyntool screen` share: the drawing resources
-// around a command, and a created window's layered-window pixels as a PNG.
+// around a command, element states set through the real input path, and a
+// created window's layered-window pixels as a PNG.
 #ifndef VYN_TOOLS_VYNTOOL_WINDOW_PNG_H_
 #define VYN_TOOLS_VYNTOOL_WINDOW_PNG_H_
 
 #include <windows.h>
 
+#include <cwchar>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "tools/vyntool/command.h"
+#include "ui/checkbox_ctl.h"
+#include "ui/element_list.h"
 #include "ui/gdi_resource.h"
 #include "ui/paint_surface.h"
 #include "ui/png_writer.h"
+#include "ui/progress_ctl.h"
 #include "ui/trans_window.h"
+#include "util/text_convert.h"
 
 namespace vyntool {
 
@@ -36,6 +44,49 @@ inline bool WriteWindowPng(ui::CTransWindow& window, const std::wstring& path) {
   std::ofstream out(path.c_str(), std::ios::binary);
   out << png;
   return out.good() && !png.empty();
+}
+
+// Applies one "--state KIND:ARG" (hover:ID, pressed:ID, disabled:ID,
+// checked:ID, progress:F) through the element's real input path where
+// there is one (hover and press are window messages). False for a bad
+// state or an unknown element (printed).
+inline bool ApplyState(ui::CTransWindow& window, const std::wstring& state) {
+  size_t colon = state.find(L':');
+  if (colon == std::wstring::npos) return false;
+  std::wstring kind = state.substr(0, colon), arg = state.substr(colon + 1);
+  if (kind == L"progress") {
+    float value = std::wcstof(arg.c_str(), nullptr);
+    std::vector<ui::ElementList*> lists = {window.children()};
+    for (size_t i = 0; i < lists.size(); ++i)
+      for (const auto& e : lists[i]->elements()) {
+        if (auto* bar = dynamic_cast<ui::CProgressCtl*>(e.get())) bar->SetValue(value);
+        if (ui::ElementList* inner = e->children()) lists.push_back(inner);
+      }
+    return true;
+  }
+  ui::CBaseElementCtl* element = window.FindElement(arg);
+  if (!element) {
+    PrintError("no element " + util::WideToUtf8(arg));
+    return false;
+  }
+  RECT r = element->GetRect();
+  LPARAM centre = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  if (kind == L"hover" || kind == L"pressed") {
+    ::SendMessageW(window.hwnd(), WM_MOUSEMOVE, 0, centre);
+    if (kind == L"pressed") ::SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    return true;
+  }
+  if (kind == L"disabled") {
+    element->SetEnabled(false);
+    return true;
+  }
+  if (kind == L"checked") {
+    auto* box = dynamic_cast<ui::CCheckBoxCtl*>(element);
+    if (!box) return false;
+    box->SetChecked(true);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace vyntool
