@@ -96,6 +96,9 @@ class EarlierTest(e2e.E2ETestCase):
             self.assertEqual(f.read(), b"user data of Vyn_1")
         self.assertEqual(e2e.tree_differences(self.build.manifest, self.prefix.unix(FOLDER),
                                               skip=("bin/language.ini",)), [])
+        # The old images are migrated with the carried archive tool, which a
+        # normal install (built-in decoder) must write for it.
+        self.assertNotIn("CreateProcess 7za failed", self.prefix.log_text())
         reports = self.assertReports(["diagnose", "installstart", "installed"])
         self.assertEqual(reports[0][1].get("installType"), "overlay")
         self.assertEqual(reports[1][1].get("installType"), "overlay")

@@ -12,6 +12,7 @@
 #include "installer/stage_log.h"
 #include "installer/stages/image_migration.h"
 #include "installer/stages/image_update_stage.h"
+#include "installer/stages/payload_stage.h"
 #include "util/folder_walk.h"
 #include "util/scoped_handle.h"
 #include "util/text_convert.h"
@@ -90,7 +91,14 @@ EngineOutcome InstallVmEngine(SessionState& state, StageServices& services,
   STAGE_LOG(kAlways, "vbox install end");
   installer::SetDpiAwareness(bin + settings.player_executable,
                              bin + settings.multi_instance_manager_executable);
-  if (!settings.silent) MigrateImages(state, services, settings.image_version);
+  if (!settings.silent) {
+    // The old images are unpacked by the carried tool, which is otherwise
+    // only written when the built-in decoder refused the payload.
+    if (::GetFileAttributesW(settings.payload_tool_path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        !WriteCarriedArchiveTool(*services.settings, hooks))
+      STAGE_LOG(kAlways, "write 7za failed!");
+    MigrateImages(state, services, settings.image_version);
+  }
   CleanDownloadLeftovers(state, services);
   return outcome;
 }

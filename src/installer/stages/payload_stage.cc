@@ -89,15 +89,8 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
   outcome.builtin_result = r;
   if (!outcome.success) {
     STAGE_LOG(kAlways, FormatLogText("Un7z failed:%d, once again!", r));
-    std::wstring tool = settings.payload_tool_path;
-    if (tool.empty()) {
-      tool = settings.user_data_folder + L"\\7za.exe";
-      settings.payload_tool_path = tool;
-    }
-    std::wstring tool_folder = tool.substr(0, tool.find_last_of(L'\\'));
-    if (!util::IsExistingFolder(tool_folder.c_str())) (void)util::CreateDirectoryTree(tool.c_str());
-    if (!util::WritePackedResourceToFile(tool.c_str(), L"APP", L"UN7ZA", hooks.resource_module))
-      STAGE_LOG(kAlways, "write 7za failed!");
+    if (!WriteCarriedArchiveTool(settings, hooks)) STAGE_LOG(kAlways, "write 7za failed!");
+    const std::wstring tool = settings.payload_tool_path;
     std::string output;
     outcome.success = RunCarriedTool(tool, archive, install, &output);
     if (!outcome.success) {
@@ -166,6 +159,15 @@ void PrepareFiles(SessionState& state, StageServices& services, const InstallHoo
 ExtractionOutcome ExtractPayload(SessionState& state, StageServices& services,
                                  const InstallHooks& hooks) {
   return Extract(state, services, state.payload_file, hooks);
+}
+
+bool WriteCarriedArchiveTool(app::InstallSettings& settings, const InstallHooks& hooks) {
+  if (settings.payload_tool_path.empty())
+    settings.payload_tool_path = settings.user_data_folder + L"\\7za.exe";
+  const std::wstring& tool = settings.payload_tool_path;
+  std::wstring tool_folder = tool.substr(0, tool.find_last_of(L'\\'));
+  if (!util::IsExistingFolder(tool_folder.c_str())) (void)util::CreateDirectoryTree(tool.c_str());
+  return util::WritePackedResourceToFile(tool.c_str(), L"APP", L"UN7ZA", hooks.resource_module);
 }
 
 ExtractionOutcome ExtractArchiveAsPayload(SessionState& state, StageServices& services,

@@ -30,6 +30,12 @@ struct ExtractionOutcome {
   int builtin_result = 0;  // the built-in decoder's result code r
 };
 
+// Writes the carried archive tool ("UN7ZA", unpacked) to the payload tool
+// path (the user data folder's 7za.exe when none is set yet, which it then
+// becomes); false when it could not be written.
+[[nodiscard]] bool WriteCarriedArchiveTool(app::InstallSettings& settings,
+                                           const InstallHooks& hooks = DefaultInstallHooks());
+
 // Unpacks the payload file into the install folder: the built-in decoder;
 // when it fails ("Un7z failed:%d, once again!") the carried tool ("UN7ZA"
 // written to the payload tool path), where a failure that only concerns
