@@ -14,6 +14,7 @@
 #include "installer/elevated_helper.h"
 #include "installer/product_registration.h"
 #include "installer/shortcuts.h"
+#include "installer/stages/install_chain.h"
 #include "installer/stages/machine_checks.h"
 #include "installer/stages/payload_stage.h"
 #include "session/medium_integrity.h"
@@ -175,15 +176,7 @@ void CWebGameWindowEx::CompleteInstall(uint32_t installed_size_kib) {
   const installer::ProductRegistration registration =
       installer::MakeProductRegistration(settings_, profile, installed_size_kib);
   installer::RegisterProduct(registration);
-  installer::ShortcutSet set;
-  set.names = registration.names;
-  set.place = {settings_.start_menu_folder, registration.names.install_folder};
-  set.product_shortcut_name = settings_.product_shortcut_name;
-  set.manager_shortcut_name = settings_.multi_instance_shortcut_name;
-  set.start_parameters = state_.start_parameters;
-  set.has_multi_instance_manager = settings_.has_multi_instance_manager;
-  set.user_data_folder = settings_.user_data_folder;
-  set.windows_version_code = util::GetWindowsVersionCode();
+  const installer::ShortcutSet set = stages::MakeShortcutSet(state_, services_, registration);
   // The custom screen's boxes keep their state after it was left; they are
   // read now.
   if (Element(L"id_checkbox_shortcut")) state_.desktop_shortcut = IsChecked(L"id_checkbox_shortcut");

@@ -29,6 +29,7 @@
 #include "ui/paint_surface.h"
 #include "ui/png_writer.h"
 #include "ui/progress_ctl.h"
+#include "ui/real_click.h"
 #include "ui/tab_ctl.h"
 
 namespace ui {
@@ -512,21 +513,7 @@ void RunUntil(base::MessageLoop* loop, const std::function<bool()>& done, int ti
 }
 
 void MoveAndClick(int x, int y) {
-  const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-  INPUT move = {};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = (x * 65536 + sw / 2) / sw;
-  move.mi.dy = (y * 65536 + sh / 2) / sh;
-  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  ::SendInput(1, &move, sizeof(INPUT));
-  ::Sleep(150);
-  INPUT press[2] = {};
-  press[0].type = press[1].type = INPUT_MOUSE;
-  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ::SendInput(1, &press[0], sizeof(INPUT));
-  ::Sleep(100);
-  ::SendInput(1, &press[1], sizeof(INPUT));
+  ui::RealClickAt(x, y);
 }
 
 // The screen's pixels in |rect| as opaque RGBA, written to |png_path|.

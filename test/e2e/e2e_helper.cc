@@ -30,6 +30,7 @@
 #include "app/install_settings.h"
 #include "installer/stages/testdata/earlier_installation.h"
 #include "installer/testdata/installer_test_support.h"
+#include "ui/real_click.h"
 #include "util/file_util.h"
 #include "util/process_util.h"
 #include "util/testdata/test_support.h"
@@ -176,21 +177,7 @@ int Windows() {
 }
 
 void Click(int x, int y) {
-  const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-  INPUT move = {};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = (x * 65536 + sw / 2) / sw;
-  move.mi.dy = (y * 65536 + sh / 2) / sh;
-  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  ::SendInput(1, &move, sizeof(INPUT));
-  ::Sleep(150);
-  INPUT press[2] = {};
-  press[0].type = press[1].type = INPUT_MOUSE;
-  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ::SendInput(1, &press[0], sizeof(INPUT));
-  ::Sleep(100);
-  ::SendInput(1, &press[1], sizeof(INPUT));
+  ui::RealClickAt(x, y);
   ::Sleep(100);
 }
 

@@ -173,14 +173,9 @@ void WriteFinalSettings(StageServices& services) {
   ini.WriteString(L"setting", L"recommeng_request", nullptr, multi_conf.c_str());
 }
 
-void CompleteSilentInstall(SessionState& state, StageServices& services, const InstallHooks& hooks,
-                           uint32_t installed_size_kib) {
+installer::ShortcutSet MakeShortcutSet(const SessionState& state, const StageServices& services,
+                                       const installer::ProductRegistration& registration) {
   const app::InstallSettings& settings = *services.settings;
-  const app::IAppConfig& profile = *services.profile;
-  (void)SendConversionPixel(state, services);
-  const installer::ProductRegistration registration =
-      installer::MakeProductRegistration(settings, profile, installed_size_kib);
-  installer::RegisterProduct(registration);
   installer::ShortcutSet set;
   set.names = registration.names;
   set.place = {settings.start_menu_folder, registration.names.install_folder};
@@ -190,6 +185,18 @@ void CompleteSilentInstall(SessionState& state, StageServices& services, const I
   set.has_multi_instance_manager = settings.has_multi_instance_manager;
   set.user_data_folder = settings.user_data_folder;
   set.windows_version_code = util::GetWindowsVersionCode();
+  return set;
+}
+
+void CompleteSilentInstall(SessionState& state, StageServices& services, const InstallHooks& hooks,
+                           uint32_t installed_size_kib) {
+  const app::InstallSettings& settings = *services.settings;
+  const app::IAppConfig& profile = *services.profile;
+  (void)SendConversionPixel(state, services);
+  const installer::ProductRegistration registration =
+      installer::MakeProductRegistration(settings, profile, installed_size_kib);
+  installer::RegisterProduct(registration);
+  const installer::ShortcutSet set = MakeShortcutSet(state, services, registration);
   installer::CreateSilentShortcuts(set, profile.VariantCode());
   STAGE_LOG(kDebugOnly, "Create shortcuts end");
   SecureFolderLogged(settings.install_folder);

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "installer/product_registration.h"
+#include "installer/shortcuts.h"
 #include "installer/stages/install_hooks.h"
 #include "installer/stages/session_state.h"
 #include "installer/stages/stage_services.h"
@@ -57,6 +59,11 @@ void WriteLanguageFile(SessionState& state, StageServices& services);
 // The user data folder's settings the finalisation leaves for the emulator
 // (util_conf.ini, multi_conf.ini).
 void WriteFinalSettings(StageServices& services);
+
+// The shortcuts' names, places and start parameters of |registration|, as
+// both completions (silent and with the window) create them.
+installer::ShortcutSet MakeShortcutSet(const SessionState& state, const StageServices& services,
+                                       const installer::ProductRegistration& registration);
 
 // The silent completion: pixel, registration, silent shortcuts, folder
 // permissions, install-end report, firewall rules, "silence install end",
