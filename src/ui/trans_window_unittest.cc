@@ -30,6 +30,7 @@
 #include "ui/png_writer.h"
 #include "ui/progress_ctl.h"
 #include "ui/real_click.h"
+#include "ui/testdata/run_loop_until.h"
 #include "ui/tab_ctl.h"
 
 namespace ui {
@@ -499,17 +500,7 @@ TEST_F(TransWindowTest, ElementChangesRepaintOnlyTheirPartOnce) {
 
 // Runs the UI loop until |done| or |timeout_ms|.
 void RunUntil(base::MessageLoop* loop, const std::function<bool()>& done, int timeout_ms) {
-  const DWORD start = ::GetTickCount();
-  std::function<void()> poll;
-  poll = [&] {
-    if (done() || ::GetTickCount() - start > static_cast<DWORD>(timeout_ms)) {
-      loop->PostQuit();
-      return;
-    }
-    loop->PostDelayedTask(base::NewClosureTask(poll), 20 * 1000);
-  };
-  loop->PostTask(base::NewClosureTask(poll));
-  loop->Run();
+  RunLoopUntil(loop, done, timeout_ms);
 }
 
 void MoveAndClick(int x, int y) {

@@ -31,6 +31,7 @@
 #include "ui/png_writer.h"
 #include "ui/progress_ctl.h"
 #include "ui/real_click.h"
+#include "ui/testdata/run_loop_until.h"
 
 namespace ui {
 namespace {
@@ -117,17 +118,7 @@ class SessionDialogsTest : public testing::Test {
 
   // Runs the UI loop until |done| or |timeout_ms|.
   static void RunUntil(const std::function<bool()>& done, int timeout_ms) {
-    const DWORD start = ::GetTickCount();
-    std::function<void()> poll;
-    poll = [&] {
-      if (done() || ::GetTickCount() - start > static_cast<DWORD>(timeout_ms)) {
-        loop_->PostQuit();
-        return;
-      }
-      loop_->PostDelayedTask(base::NewClosureTask(poll), 20 * 1000);
-    };
-    loop_->PostTask(base::NewClosureTask(poll));
-    loop_->Run();
+    RunLoopUntil(loop_, done, timeout_ms);
   }
 
   // Runs |f| as a task of the UI loop (as the session's handlers run).
