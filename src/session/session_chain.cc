@@ -148,6 +148,12 @@ void CWebGameWindowEx::StartInstall() {
   if (state_.stage >= 4 || !state_.init_finished) return;
   SIMLOG("User click install!");
   if (state_.custom_mode) return ConfirmCustomInstall();
+  ContinueInstall();
+}
+
+// The install click's work once the folder is settled (the custom screen's
+// confirmation comes here too: one click, one "User click install!").
+void CWebGameWindowEx::ContinueInstall() {
   if (!stages::CheckInstallDriveSpace(state_, services_)) {
     FinishWithError(state_.error_text, stages::kErrorDiskSpace, false, false);
     return;
@@ -187,7 +193,7 @@ void CWebGameWindowEx::ConfirmCustomInstall() {
     return;
   }
   state_.custom_mode = false;
-  StartInstall();
+  ContinueInstall();
 }
 
 // --- The stage chain ----------------------------------------------------------------

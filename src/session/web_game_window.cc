@@ -224,6 +224,9 @@ void CWebGameWindowEx::ShowCustomScreen() {
   ShowElement(L"id_panel_userdef", true);
   for (const wchar_t* id : {L"id_userfold", L"id_btn_arrowup"}) ShowElement(id, true);
   for (const wchar_t* id : {L"id_userinstall", L"id_btn_arrowdown"}) ShowElement(id, false);
+  // Showing the panel showed all its children; the desktop shortcut box is
+  // never offered (it stays ticked and is still read at completion).
+  ShowElement(L"id_checkbox_shortcut", false);
   SetElementText(L"id_edit_installpath", settings_.install_folder);
   ResizeWindow(kCustomHeight);
   ValidateEditedPath();

@@ -185,6 +185,7 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   void PostToFile(std::function<void()> work, int delay_ms = 0);
   void ApplyPreviousInstallation(bool found, bool data_usable);
   void FailNotReady();
+  void ContinueInstall();
   bool ValidateSilentFolder();
   void OnChainFinished();
 

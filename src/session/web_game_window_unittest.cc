@@ -17,6 +17,7 @@
 #include "base/thread.h"
 #include "base/thread_registry.h"
 #include "net/api/api_settings.h"
+#include "ui/checkbox_ctl.h"
 #include "ui/gdi_resource.h"
 #include "ui/paint_surface.h"
 #include "ui/png_writer.h"
@@ -136,6 +137,14 @@ TEST_F(WebGameWindowTest, ScreensAndTheirSizes) {
   EXPECT_EQ(WindowRect().bottom - WindowRect().top, kCustomHeight);
   EXPECT_EQ(window_->FindElement(L"id_edit_installpath")->title(), L"C:\\Program Files\\Vyn");
   EXPECT_FALSE(Visible(L"id_static_patherror"));
+  // The panel's children came up with it, but the desktop shortcut box is
+  // not offered; it stays ticked for the completion to read.
+  EXPECT_FALSE(Visible(L"id_checkbox_shortcut"));
+  auto* shortcut = dynamic_cast<ui::CCheckBoxCtl*>(window_->FindElement(L"id_checkbox_shortcut"));
+  ASSERT_NE(shortcut, nullptr);
+  EXPECT_TRUE(shortcut->checked());
+  EXPECT_TRUE(Visible(L"id_checkbox_easymenu"));
+  EXPECT_TRUE(Visible(L"id_checkbox_autorun"));
   SaveScreenshot("session_custom_screen");
 
   window_->HideCustomScreen();

@@ -223,6 +223,11 @@ TEST(WriteResourceToFileTest, WritesResourceBytesAndFailsCleanly) {
   EXPECT_FALSE(WriteResourceToFile(out.c_str(), L"APP", L"NOSUCHRESOURCE"));
   EXPECT_FALSE(WriteResourceToFile(nullptr, L"APP", L"UTILTEST"));
   EXPECT_FALSE(WriteResourceToFile(dir.Join(L"missing\\res.bin").c_str(), L"APP", L"UTILTEST"));
+  // Another module: the resource is looked up there, not in the executable.
+  const std::wstring other = dir.Join(L"other.bin");
+  EXPECT_TRUE(WriteResourceToFile(other.c_str(), L"APP", L"UTILTEST", ::GetModuleHandleW(nullptr)));
+  EXPECT_EQ(ReadTextFile(other), std::string(kPayload, sizeof(kPayload) - 1));
+  EXPECT_FALSE(WriteResourceToFile(other.c_str(), L"APP", L"UTILTEST", ::GetModuleHandleW(L"kernel32.dll")));
   ScopedHandle locker = testing::StartLockingChild(out);
   ASSERT_TRUE(locker);
   EXPECT_FALSE(WriteResourceToFile(out.c_str(), L"APP", L"UTILTEST"));

@@ -31,11 +31,13 @@ bool WriteWholeFile(const wchar_t* path, const void* data, DWORD size) {
 
 }  // namespace
 
-bool WriteResourceToFile(const wchar_t* path, const wchar_t* type, const wchar_t* name) {
+bool WriteResourceToFile(const wchar_t* path, const wchar_t* type, const wchar_t* name,
+                         HMODULE module) {
   if (!path || !type || !name) return false;
+  if (!module) module = ::GetModuleHandleW(nullptr);
   const void* data = nullptr;
   DWORD size = 0;
-  if (!FindResourceBytes(::GetModuleHandleW(nullptr), type, name, &data, &size)) return false;
+  if (!FindResourceBytes(module, type, name, &data, &size)) return false;
   return WriteWholeFile(path, data, size);
 }
 

@@ -45,10 +45,6 @@ const InstallHooks& DefaultInstallHooks();
 // The own executable of |hooks| (its field, else GetModuleFileNameW).
 std::wstring OwnExecutable(const InstallHooks& hooks);
 
-// Writes resource |name| of type "APP" from |module| (null: the running
-// executable) to |path| (CREATE_ALWAYS, no sharing). True when written.
-[[nodiscard]] bool WriteAppResource(HMODULE module, const wchar_t* name, const std::wstring& path);
-
 // An executable loaded only for its resources (vyntool reads the payload of
 // bin\VynPack.exe this way).
 class ResourceModule {

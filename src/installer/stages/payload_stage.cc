@@ -143,9 +143,10 @@ void PrepareFiles(SessionState& state, StageServices& services, const InstallHoo
   int64_t now = static_cast<int64_t>(std::time(nullptr));
   state.payload_file = state.work_folder + L"VynInsPack" + std::to_wstring(now);
   state.game_pack_file = state.work_folder + L"rcpack" + std::to_wstring(now + 1);
-  state.payload_written = WriteAppResource(hooks.resource_module, L"BIGVYNLITE", state.payload_file);
-  if (settings.game_pack &&
-      !WriteAppResource(hooks.resource_module, L"BIGVYNRCLITE", state.game_pack_file)) {
+  state.payload_written = util::WriteResourceToFile(state.payload_file.c_str(), L"APP", L"BIGVYNLITE",
+                                                    hooks.resource_module);
+  if (settings.game_pack && !util::WriteResourceToFile(state.game_pack_file.c_str(), L"APP",
+                                                       L"BIGVYNRCLITE", hooks.resource_module)) {
     STAGE_LOG(kAlways, "write game pack failed!");
   }
   if (base::MessageLoop* loop = base::MessageLoop::Current()) {
