@@ -188,12 +188,8 @@ void CWebGameWindowEx::ConfirmCustomInstall() {
   while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
   if (!stages::CheckPathCharacters(state_, services_, folder)) return;
   settings_.install_folder = folder;
-  if (!stages::CheckInstallDriveSpace(state_, services_)) {
-    FinishWithError(state_.error_text, stages::kErrorDiskSpace, false, false);
-    return;
-  }
   state_.custom_mode = false;
-  ContinueInstall();
+  ContinueInstall();  // checks the free space on the folder's drive
 }
 
 // --- The stage chain ----------------------------------------------------------------

@@ -657,11 +657,11 @@ class Session:
     """One interactive VynPack.exe: started, its windows found, clicked and
     photographed; never left running."""
 
-    def __init__(self, test, *args, env_extra=None):
+    def __init__(self, test, *args, env_extra=None, exe=None):
         self.test = test
         self.prefix = test.prefix
-        self.proc, self._out, self._err = start_installer(self.prefix, test.build.vynpack, list(args),
-                                                          env_extra=env_extra)
+        self.proc, self._out, self._err = start_installer(self.prefix, exe or test.build.vynpack,
+                                                          list(args), env_extra=env_extra)
         test.addCleanup(self.close)
         self.shots = []
 

@@ -5,6 +5,10 @@
 //
 //   trust-ca PEM              the test CA into LocalMachine\Root (WinINet trusts it)
 //   set-payload EXE ARCHIVE   the payload resource of an installer copy replaced
+//   set-settings EXE XML      the build settings of an installer copy replaced
+//   browse-pick ITEM...       in the open folder picker: expands and selects the
+//                             tree items whose texts contain ITEM, one level
+//                             each, then clicks OK for real
 //   shortcut LNK              what a shell link says (IShellLinkW)
 //   earlier ROOT [EDITION]    an earlier installation below ROOT (the stage
 //                             tests' fixture), its user data copied into the
@@ -15,6 +19,7 @@
 //   closewatch HWND MS        WM_CLOSE (Alt+F4, the taskbar), then the same
 //   minimize HWND, foreground, close HWND
 #include <windows.h>
+#include <commctrl.h>
 #include <wincrypt.h>
 
 #include <cstdio>
@@ -78,29 +83,29 @@ BOOL CALLBACK FirstLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD found, LONG_PTR para
   return FALSE;
 }
 
-// Replaces the payload resource ("BIGVYNLITE", type "APP") of the installer
-// copy |exe| by the bytes of |archive|: the benchmark installs a big payload
-// with the real installer without a build of its own.
-int SetPayload(const std::wstring& exe, const std::wstring& archive) {
-  std::ifstream in(util::WideToUtf8(archive), std::ios::binary);
+// Replaces resource |name| of |type| in the installer copy |exe| by the
+// bytes of |file|: the benchmark installs a big payload ("APP" "BIGVYNLITE")
+// and the offer test switches the partner offer on in the build settings
+// ("XML" "CUSTOM_SETTING") with the real installer, without a build of its own.
+int ReplaceResource(const std::wstring& exe, const wchar_t* type, const wchar_t* name,
+                    const std::wstring& file, const char* size_key) {
+  std::ifstream in(util::WideToUtf8(file), std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return Fail("cannot read the archive");
+  if (bytes.empty()) return Fail("cannot read " + util::WideToUtf8(file));
   // Replaced in the language the build gave it, or a second copy would be added.
   WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
   if (HMODULE module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
-    ::EnumResourceLanguagesW(module, L"APP", L"BIGVYNLITE", FirstLanguage,
-                             reinterpret_cast<LONG_PTR>(&language));
+    ::EnumResourceLanguagesW(module, type, name, FirstLanguage, reinterpret_cast<LONG_PTR>(&language));
     ::FreeLibrary(module);
   }
   HANDLE update = ::BeginUpdateResourceW(exe.c_str(), FALSE);
   if (!update) return Fail("cannot open the executable for resource updates");
-  if (!::UpdateResourceW(update, L"APP", L"BIGVYNLITE", language,
-                         bytes.data(), static_cast<DWORD>(bytes.size()))) {
+  if (!::UpdateResourceW(update, type, name, language, bytes.data(), static_cast<DWORD>(bytes.size()))) {
     ::EndUpdateResourceW(update, TRUE);
-    return Fail("cannot replace the payload resource");
+    return Fail("cannot replace the resource");
   }
   if (!::EndUpdateResourceW(update, FALSE)) return Fail("cannot write the executable");
-  std::printf("payload_bytes=%zu\n", bytes.size());
+  std::printf("%s=%zu\n", size_key, bytes.size());
   return 0;
 }
 
@@ -214,12 +219,120 @@ int ClickWatch(int x, int y, HWND hwnd, int ms) {
   return 0;
 }
 
+// The open folder picker (SHBrowseForFolderW's dialog) of the installer, or
+// null: a visible dialog of VynPack.exe that holds a tree view.
+HWND FindFolderPicker(HWND* tree) {
+  Found found;
+  ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
+  for (HWND hwnd : found.windows) {
+    wchar_t cls[64] = {};
+    ::GetClassNameW(hwnd, cls, 64);
+    if (std::wstring(cls) != L"#32770") continue;
+    *tree = ::FindWindowExW(hwnd, nullptr, L"SysTreeView32", nullptr);
+    if (*tree) return hwnd;
+  }
+  return nullptr;
+}
+
+// A tree item's text, read through a buffer in the picker's own process (a
+// tree view message carries a pointer, which only means something there).
+class RemoteTree {
+ public:
+  explicit RemoteTree(HWND tree) : tree_(tree) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(tree, &pid);
+    process_ = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_)
+      block_ = static_cast<char*>(::VirtualAllocEx(process_, nullptr, sizeof(TVITEMW) + kChars * 2,
+                                                   MEM_COMMIT, PAGE_READWRITE));
+  }
+  ~RemoteTree() {
+    if (block_) ::VirtualFreeEx(process_, block_, 0, MEM_RELEASE);
+    if (process_) ::CloseHandle(process_);
+  }
+  bool ok() const { return block_ != nullptr; }
+
+  std::wstring Text(HTREEITEM item) {
+    TVITEMW query = {};
+    query.mask = TVIF_TEXT | TVIF_HANDLE;
+    query.hItem = item;
+    query.pszText = reinterpret_cast<wchar_t*>(block_ + sizeof(TVITEMW));
+    query.cchTextMax = kChars;
+    std::vector<wchar_t> text(kChars, L'\0');
+    if (!::WriteProcessMemory(process_, block_, &query, sizeof(query), nullptr) ||
+        !::SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(block_)) ||
+        !::ReadProcessMemory(process_, block_ + sizeof(TVITEMW), text.data(), kChars * 2, nullptr))
+      return L"";
+    text.back() = L'\0';
+    return text.data();
+  }
+
+  HTREEITEM Next(HTREEITEM item, UINT how) {
+    return reinterpret_cast<HTREEITEM>(
+        ::SendMessageW(tree_, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+  }
+
+ private:
+  static constexpr int kChars = 520;
+  HWND tree_;
+  HANDLE process_ = nullptr;
+  char* block_ = nullptr;
+};
+
+std::wstring Lower(std::wstring text) {
+  for (auto& c : text) c = static_cast<wchar_t>(::towlower(c));
+  return text;
+}
+
+// Picks a folder in the picker the way a user does: each ITEM names (part
+// of) the text of one item below the previous one, starting among the
+// tree's top items; each is expanded and selected in turn (the dialog fills
+// a level when it is expanded), then OK is clicked for real. Prints the
+// items picked, or on failure the texts that were there.
+int BrowsePick(int count, wchar_t** items) {
+  HWND tree = nullptr;
+  HWND picker = nullptr;
+  for (int i = 0; i < 100 && !(picker = FindFolderPicker(&tree)); ++i) ::Sleep(200);
+  if (!picker) return Fail("no folder picker is open");
+  RemoteTree remote(tree);
+  if (!remote.ok()) return Fail("cannot reach the picker's process");
+  HTREEITEM level = remote.Next(nullptr, TVGN_ROOT);
+  HTREEITEM chosen = nullptr;
+  for (int i = 0; i < count; ++i) {
+    const std::wstring want = Lower(items[i]);
+    std::wstring seen;
+    chosen = nullptr;
+    for (HTREEITEM item = level; item && !chosen; item = remote.Next(item, TVGN_NEXT)) {
+      const std::wstring text = remote.Text(item);
+      seen += L"[" + text + L"] ";
+      if (Lower(text).find(want) != std::wstring::npos) chosen = item;
+    }
+    if (!chosen) return Fail("no item \"" + util::WideToUtf8(items[i]) + "\" among " + util::WideToUtf8(seen));
+    ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(chosen));
+    ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(chosen));
+    Print("picked", remote.Text(chosen));
+    level = remote.Next(chosen, TVGN_CHILD);
+  }
+  HWND ok = ::GetDlgItem(picker, IDOK);
+  RECT r = {};
+  if (!ok || !::IsWindowEnabled(ok) || !::GetWindowRect(ok, &r)) return Fail("no enabled OK button");
+  Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  for (int i = 0; i < 50 && ::IsWindow(picker); ++i) ::Sleep(100);
+  if (::IsWindow(picker)) return Fail("the picker stayed open after OK");
+  std::printf("closed=1\n");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"trust-ca" && argc == 3) return TrustCa(argv[2]);
-  if (command == L"set-payload" && argc == 4) return SetPayload(argv[2], argv[3]);
+  if (command == L"set-payload" && argc == 4)
+    return ReplaceResource(argv[2], L"APP", L"BIGVYNLITE", argv[3], "payload_bytes");
+  if (command == L"set-settings" && argc == 4)
+    return ReplaceResource(argv[2], L"XML", L"CUSTOM_SETTING", argv[3], "settings_bytes");
+  if (command == L"browse-pick" && argc >= 3) return BrowsePick(argc - 2, argv + 2);
   if (command == L"shortcut" && argc == 3) return Shortcut(argv[2]);
   if (command == L"earlier" && (argc == 3 || argc == 4))
     return Earlier(argv[2], argc == 4 ? argv[3] : L"");
@@ -240,7 +353,8 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   std::fprintf(stderr,
-               "usage: e2e_helper trust-ca PEM | set-payload EXE ARCHIVE | shortcut LNK | earlier ROOT [EDITION] | windows |"
+               "usage: e2e_helper trust-ca PEM | set-payload EXE ARCHIVE | set-settings EXE XML |"
+               " browse-pick ITEM... | shortcut LNK | earlier ROOT [EDITION] | windows |"
                " click X Y | clickwatch X Y HWND MS | closewatch HWND MS | minimize HWND | close HWND | foreground\n");
   return 2;
 }

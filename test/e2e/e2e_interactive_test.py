@@ -81,6 +81,7 @@ class InteractiveTest(e2e.E2ETestCase):
         self.assertEqual(e2e.tree_differences(self.build.manifest, self.prefix.unix(DEFAULT_FOLDER),
                                               skip=("bin/language.ini",)), [])
         self.assertReports(["diagnose", "installstart", "installed"])
+        self.assertEqual(self.prefix.log_text().count("User click install!"), 1)
         starts_before = len(self.player_starts())
         s.click(complete, AT_START)
         self.assertEqual(s.wait_end(), 1, "an interactive session ends with 1")
