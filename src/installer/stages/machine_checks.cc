@@ -79,6 +79,8 @@ std::wstring CompleteChosenFolder(const std::wstring& path, const std::wstring& 
   size_t slash = path.find_last_of(L'\\');
   std::wstring last = slash == std::wstring::npos ? path : path.substr(slash + 1);
   if (last == folder_word) return path;
+  // A drive root comes back from the picker with its backslash: no second one.
+  if (!path.empty() && path.back() == L'\\') return path + folder_word;
   return path + L"\\" + folder_word;
 }
 

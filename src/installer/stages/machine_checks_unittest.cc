@@ -160,6 +160,7 @@ TEST(CompleteChosenFolderTest, AppendsTheFolderWordOnce) {
   EXPECT_EQ(CompleteChosenFolder(L"D:\\Games", L"Vyn"), L"D:\\Games\\Vyn");
   EXPECT_EQ(CompleteChosenFolder(L"D:\\Games\\Vyn", L"Vyn"), L"D:\\Games\\Vyn");
   EXPECT_EQ(CompleteChosenFolder(L"D:\\Games\\vyn", L"Vyn"), L"D:\\Games\\vyn\\Vyn");
+  EXPECT_EQ(CompleteChosenFolder(L"D:\\", L"Vyn"), L"D:\\Vyn");  // a drive root
 }
 
 TEST_F(MachineChecksTest, AcceptableFolderRules) {
