@@ -378,7 +378,9 @@ void CWebGameWindowEx::OnDestroy() {
   ::KillTimer(hwnd(), kShakeTimerId);
   TheUiResponsiveness().StopAndLog();
   if (offer_) {
-    if (offer_->offer_ready()) offer_->EndOffer();
+    // Quit and the failures end the offer themselves (closing_ is set then);
+    // this is for a window destroyed any other way.
+    if (offer_->offer_ready() && !closing_) offer_->EndOffer();
     offer_.reset();
   }
   if (reports_) reports_->Shutdown();

@@ -95,6 +95,13 @@ class PathsTest(e2e.E2ETestCase):
         with open(path, encoding="utf-8") as f:
             return [l.split(" ", 1)[0] for l in f.read().splitlines() if l.strip()]
 
+    def tool_folders(self):
+        """The offer tool's folders ("fusion_tool") below the local application data."""
+        found = []
+        for root, dirs, _ in os.walk(self.prefix.unix(self.prefix.local_app_data)):
+            found += [os.path.join(root, d) for d in dirs if d == "fusion_tool"]
+        return found
+
     def test_offer_accepted_or_rejected_then_installed(self):
         cases = [("accept", AT_ACCEPT, "5", "user accept ad!"),
                  ("reject", AT_REJECT, "6", "user reject ad!")]
@@ -117,6 +124,7 @@ class PathsTest(e2e.E2ETestCase):
                                 "no offer window")
                 s.settled(offer, answer + "-2-offer")
                 self.assertEqual(self.offer_calls()[:4], ["1", "2", "3", "4"])
+                self.assertEqual(len(self.tool_folders()), 1)
                 s.click(offer, at)
                 self.assertTrue(e2e.wait_for(lambda: call in self.offer_calls(), 20), "the answer did not reach the tool")
                 complete = s.window(MAIN_SIZE, hwnd=main.hwnd, timeout=300)
@@ -129,6 +137,8 @@ class PathsTest(e2e.E2ETestCase):
                 self.assertEqual(s.wait_end(), 1)
                 # The tool was told the answer, confirmed it and was finalised.
                 self.assertEqual(self.offer_calls(), ["1", "2", "3", "4", call, "7", "9"])
+                self.assertEqual(self.log_count("do uninit fusion"), 1)
+                self.assertEqual(self.tool_folders(), [], "the offer tool folder stayed")
                 names = [n for n, _, _ in self.standin.reports()]
                 self.assertIn("adshowed", names)
                 self.assertIn("ad" + answer, names)
