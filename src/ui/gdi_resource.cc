@@ -13,6 +13,7 @@ using std::min;
 #include <memory>
 #include <tuple>
 
+#include "app/install_settings.h"
 #include "ui/paint_surface.h"
 #include "ui/scoped_gdi.h"
 #include "util/scoped_handle.h"
@@ -112,6 +113,8 @@ Gdiplus::RectF LayoutRect(const RECT& rect) {
                         static_cast<Gdiplus::REAL>(rect.right - rect.left),
                         static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
 }
+
+constexpr int kThaiLanguageType = 11;
 
 // Cached texts stay small: a long scrolling page is drawn directly.
 constexpr int64_t kMaxCachedTextPixels = 256 * 1024;
@@ -553,9 +556,11 @@ HFONT CGDIResource::Font(FontKind kind) {
   if (fonts_[index]) return fonts_[index];
   static const bool chinese = ::GetSystemDefaultLangID() == 2052;
   static const bool newer = util::GetWindowsVersionCode() >= util::kWindowsVista;
-  FontSpec spec = FontSpecFor(kind, chinese, newer);
+  // The language is chosen from the command line before any window exists.
+  const bool thai = app::GetInstallSettings().language_type == kThaiLanguageType;
+  FontSpec spec = FontSpecFor(kind, chinese, newer, thai);
   fonts_[index] = ::CreateFontW(spec.height, 0, 0, 0, spec.weight, FALSE, spec.underline, FALSE,
-                                ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                static_cast<DWORD>(spec.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.face.c_str());
   return fonts_[index];
 }

@@ -114,6 +114,8 @@ class CGDIResource {
   HBITMAP ImageFromResource(HMODULE module, const wchar_t* name, const wchar_t* type);  // caller owns
 
   // --- fonts (created on first request; null when creation fails) ---
+  // The faces follow the system (font_choice.h) and the install settings'
+  // language type as it is at a font's first request.
   HFONT Font(FontKind kind);
   HFONT DefaultFont() { return Font(FontKind::kDefault); }
 
