@@ -107,6 +107,27 @@ TEST(FontChoiceTest, FacesBySystem) {
         << static_cast<int>(c.kind) << " " << c.chinese << c.newer;
 }
 
+// Thai texts take a Thai face of each kind's size on newer systems (the
+// Thai character set lets the mapper pick another Thai face where this one
+// is missing); XP's Tahoma has Thai letters itself.
+TEST(FontChoiceTest, ThaiFaces) {
+  const int kThai = 222;
+  struct Case {
+    FontKind kind;
+    bool chinese, newer;
+    FontSpec expected;
+  } cases[] = {
+      {FontKind::kBigBold, false, true, {L"Leelawadee UI", 21, 700, false, kThai}},
+      {FontKind::kDefault, true, true, {L"Leelawadee UI", 18, 0, false, kThai}},
+      {FontKind::kSmall, true, true, {L"Leelawadee UI", 10, 700, false, kThai}},
+      {FontKind::kUnderlined, false, true, {L"Leelawadee UI", 13, 0, true, kThai}},
+      {FontKind::kBigBold, false, false, {L"Tahoma", 16, 700}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FontSpecFor(c.kind, c.chinese, c.newer, true), c.expected)
+        << static_cast<int>(c.kind) << " " << c.chinese << c.newer;
+}
+
 TEST(PngWriterTest, UnpremultipliesAndEncodes) {
   // Premultiplied BGRA: opaque red, half-transparent white, transparent.
   const uint8_t bgra[] = {0, 0, 255, 255, 128, 128, 128, 128, 0, 0, 0, 0, 200, 0, 0, 100};

@@ -7,10 +7,18 @@ constexpr int kBold = 700;
 const wchar_t kTahoma[] = L"Tahoma";
 const wchar_t kYaHei[] = L"Microsoft YaHei";
 const wchar_t kYaHeiChinese[] = L"\x5FAE\x8F6F\x96C5\x9ED1";  // 微软雅黑
+const wchar_t kLeelawadeeUi[] = L"Leelawadee UI";
+constexpr int kThaiCharset = 222;  // THAI_CHARSET
 
 }  // namespace
 
-FontSpec FontSpecFor(FontKind kind, bool chinese, bool newer) {
+FontSpec FontSpecFor(FontKind kind, bool chinese, bool newer, bool thai) {
+  if (thai && newer) {
+    FontSpec spec = FontSpecFor(kind, false, newer);
+    spec.face = kLeelawadeeUi;
+    spec.charset = kThaiCharset;
+    return spec;
+  }
   switch (kind) {
     case FontKind::kDefault:
       return newer ? FontSpec{kYaHei, 18, 0} : FontSpec{kTahoma, 13, 0};

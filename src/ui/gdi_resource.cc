@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 // GDI+ needs min/max in scope; the build defines NOMINMAX.
 #include <algorithm>
+#include <cmath>
 namespace Gdiplus {
 using std::max;
 using std::min;
@@ -13,6 +14,7 @@ using std::min;
 #include <memory>
 #include <tuple>
 
+#include "app/install_settings.h"
 #include "ui/paint_surface.h"
 #include "ui/scoped_gdi.h"
 #include "util/scoped_handle.h"
@@ -112,6 +114,8 @@ Gdiplus::RectF LayoutRect(const RECT& rect) {
                         static_cast<Gdiplus::REAL>(rect.right - rect.left),
                         static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
 }
+
+constexpr int kThaiLanguageType = 11;
 
 // Cached texts stay small: a long scrolling page is drawn directly.
 constexpr int64_t kMaxCachedTextPixels = 256 * 1024;
@@ -359,8 +363,55 @@ void CGDIResource::DrawGdiplusText(HDC dc, const std::wstring& text, const RECT&
   DrawGdiplusText(graphics, dc, text, rect, font, colour, format);
 }
 
+// GDI+ lays a text out between side margins (a sixth of the em each) and
+// wraps what does not fit between them, or on one line drops the last
+// letters (Wine) or clips them (Windows), so a label whose glyphs fit its box
+// broke onto a second line or lost a letter; its box was made for one line
+// of it. Such a text is drawn on one line, its layout box widened on the far
+// side by what the margins lack, so it starts where any other text starts.
+UINT CGDIResource::OneLineWhenItFits(Gdiplus::Graphics& graphics, HDC dc, const std::wstring& text,
+                                     HFONT font, int width, UINT format, int* widen) {
+  if (widen) *widen = 0;
+  if ((format & DT_END_ELLIPSIS) || text.find_first_of(L"\r\n") != std::wstring::npos) return format;
+  std::unique_ptr<Gdiplus::Font> own_font;
+  Gdiplus::Font* gdiplus_font = nullptr;
+  if (IsSharedFont(font)) {
+    gdiplus_font = GdiplusFontFor(dc, font);
+  } else {
+    own_font = MakeGdiplusFont(dc, font);
+    gdiplus_font = own_font.get();
+  }
+  if (!gdiplus_font) return format;
+  Gdiplus::StringFormat typographic(Gdiplus::StringFormat::GenericTypographic());
+  typographic.SetFormatFlags(typographic.GetFormatFlags() | Gdiplus::StringFormatFlagsNoWrap);
+  Gdiplus::StringFormat padded;
+  padded.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+  Gdiplus::RectF glyphs, with_margins;
+  const Gdiplus::PointF origin(0, 0);
+  if (graphics.MeasureString(text.c_str(), -1, gdiplus_font, origin, &typographic, &glyphs) !=
+          Gdiplus::Ok ||
+      graphics.MeasureString(text.c_str(), -1, gdiplus_font, origin, &padded, &with_margins) !=
+          Gdiplus::Ok ||
+      glyphs.Width > static_cast<Gdiplus::REAL>(width))
+    return format;
+  if (widen && with_margins.Width > width)
+    *widen = static_cast<int>(std::ceil(with_margins.Width - width)) + 1;
+  return format | DT_SINGLELINE;
+}
+
 void CGDIResource::DrawGdiplusText(Gdiplus::Graphics& graphics, HDC dc, const std::wstring& text,
                                    const RECT& rect, HFONT font, COLORREF colour, UINT format) {
+  int widen = 0;
+  format = OneLineWhenItFits(graphics, dc, text, font, rect.right - rect.left, format, &widen);
+  RECT layout = rect;
+  if (format & DT_CENTER) {
+    layout.left -= widen / 2;
+    layout.right += widen - widen / 2;
+  } else if (format & DT_RIGHT) {
+    layout.left -= widen;
+  } else {
+    layout.right += widen;
+  }
   Gdiplus::SolidBrush brush(ArgbColour(colour));
   // Only the shared fonts are cached; any other font (or the DC's own) is
   // made for this text.
@@ -374,7 +425,7 @@ void CGDIResource::DrawGdiplusText(Gdiplus::Graphics& graphics, HDC dc, const st
   }
   Gdiplus::StringFormat string_format;
   SetUpFormat(format, &string_format);
-  graphics.DrawString(text.c_str(), -1, gdiplus_font, LayoutRect(rect), &string_format, &brush);
+  graphics.DrawString(text.c_str(), -1, gdiplus_font, LayoutRect(layout), &string_format, &brush);
 }
 
 void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
@@ -396,10 +447,13 @@ void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rec
     // that is not trimmed.
     Gdiplus::Graphics graphics(dc);
     Gdiplus::StringFormat measure_format;
-    const bool trimmed = (format & DT_SINGLELINE) && (format & DT_END_ELLIPSIS);
-    if (format & DT_SINGLELINE) measure_format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+    // The text is drawn with |format| (widened there as it needs); its
+    // surface is sized by the layout it gets.
+    const UINT layout_format = OneLineWhenItFits(graphics, dc, text, font, w, format, nullptr);
+    const bool trimmed = (layout_format & DT_SINGLELINE) && (layout_format & DT_END_ELLIPSIS);
+    if (layout_format & DT_SINGLELINE) measure_format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
     const Gdiplus::REAL unlimited = 1e6f;
-    Gdiplus::RectF layout(0, 0, (format & DT_SINGLELINE) ? unlimited : static_cast<Gdiplus::REAL>(w),
+    Gdiplus::RectF layout(0, 0, (layout_format & DT_SINGLELINE) ? unlimited : static_cast<Gdiplus::REAL>(w),
                           unlimited);
     Gdiplus::RectF bounds;
     graphics.MeasureString(text.c_str(), -1, GdiplusFontFor(dc, font), layout, &measure_format,
@@ -409,8 +463,8 @@ void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rec
     // is drawn directly.
     int surface_w = w, surface_h = h;
     const bool wide = !trimmed && bounds.Width > w + 0.5f, tall = bounds.Height > h + 0.5f;
-    if (wide) surface_w = (format & (DT_CENTER | DT_RIGHT)) ? 0 : static_cast<int>(bounds.Width) + 2;
-    if (tall) surface_h = (format & DT_VCENTER) ? 0 : static_cast<int>(bounds.Height) + 2;
+    if (wide) surface_w = (layout_format & (DT_CENTER | DT_RIGHT)) ? 0 : static_cast<int>(bounds.Width) + 2;
+    if (tall) surface_h = (layout_format & DT_VCENTER) ? 0 : static_cast<int>(bounds.Height) + 2;
     if (surface_w > 0 && surface_h > 0 &&
         static_cast<int64_t>(surface_w) * surface_h <= kMaxCachedTextPixels) {
       surface = std::make_unique<PaintSurface>(surface_w, surface_h);
@@ -553,9 +607,11 @@ HFONT CGDIResource::Font(FontKind kind) {
   if (fonts_[index]) return fonts_[index];
   static const bool chinese = ::GetSystemDefaultLangID() == 2052;
   static const bool newer = util::GetWindowsVersionCode() >= util::kWindowsVista;
-  FontSpec spec = FontSpecFor(kind, chinese, newer);
+  // The language is chosen from the command line before any window exists.
+  const bool thai = app::GetInstallSettings().language_type == kThaiLanguageType;
+  FontSpec spec = FontSpecFor(kind, chinese, newer, thai);
   fonts_[index] = ::CreateFontW(spec.height, 0, 0, 0, spec.weight, FALSE, spec.underline, FALSE,
-                                ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                static_cast<DWORD>(spec.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.face.c_str());
   return fonts_[index];
 }

@@ -96,7 +96,9 @@ class CGDIResource {
   void GdiText(HDC dc, const std::wstring& text, const RECT& rect, UINT format);
   // GDI+: DT_CENTER/DT_RIGHT -> horizontal, DT_VCENTER -> vertical (DT_BOTTOM
   // is not translated), DT_SINGLELINE -> no wrap, DT_END_ELLIPSIS ->
-  // ellipsis; colour at alpha 254; antialiased. |font| null: the DC's font.
+  // ellipsis; colour at alpha 254; antialiased. A text without line breaks
+  // whose glyphs fit the box's width is drawn whole on one line (GDI+'s own
+  // side margins would wrap or cut it). |font| null: the DC's font.
   void GdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
                    COLORREF colour, UINT format);
   void GdiplusText(HDC dc, const std::wstring& text, const RECT& rect, UINT format);
@@ -114,6 +116,8 @@ class CGDIResource {
   HBITMAP ImageFromResource(HMODULE module, const wchar_t* name, const wchar_t* type);  // caller owns
 
   // --- fonts (created on first request; null when creation fails) ---
+  // The faces follow the system (font_choice.h) and the install settings'
+  // language type as it is at a font's first request.
   HFONT Font(FontKind kind);
   HFONT DefaultFont() { return Font(FontKind::kDefault); }
 
@@ -142,6 +146,11 @@ class CGDIResource {
   // The same on |graphics|; |dc| makes the GDI+ font.
   void DrawGdiplusText(Gdiplus::Graphics& graphics, HDC dc, const std::wstring& text,
                        const RECT& rect, HFONT font, COLORREF colour, UINT format);
+  // |format| with DT_SINGLELINE added when |text| is not trimmed, has no
+  // line break and its glyphs' advance fits |width| on one line; |widen|
+  // (optional) gets the pixels GDI+'s margins need beyond |width|.
+  UINT OneLineWhenItFits(Gdiplus::Graphics& graphics, HDC dc, const std::wstring& text,
+                         HFONT font, int width, UINT format, int* widen);
   bool IsSharedFont(HFONT font) const;
 
   std::map<HFONT, Gdiplus::Font*> gdiplus_fonts_;

@@ -129,6 +129,55 @@ TEST_F(GdiResourceTest, ChineseTextUsesTheMappedFont) {
   EXPECT_GT(differ, 20);
 }
 
+// Columns of |s| that hold any non-transparent pixel.
+std::pair<int, int> InkColumns(const PaintSurface& s) {
+  ::GdiFlush();
+  int first = -1, last = -1;
+  for (int x = 0; x < s.width(); ++x)
+    for (int y = 0; y < s.height(); ++y)
+      if (s.bits()[(static_cast<size_t>(y) * s.width() + x) * 4 + 3] != 0) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+// GDI+ keeps side margins of a sixth of the em and wrapped a label whose
+// glyphs fit its box into two lines (the complete screen's Chinese link):
+// a text that fits its box's width is drawn on one line, the cached and the
+// direct way, left- and right-aligned; a text that does not fit still wraps.
+TEST_F(GdiResourceTest, TextThatFitsItsBoxStaysOnOneLine) {
+  const std::wstring text = L"\x5BFC\x5165\x5907\x4EFD\x6570\x636E";  // 导入备份数据
+  PaintSurface wide(300, 60);
+  gdi().GdiplusText(wide.dc(), text, {0, 0, 300, 60}, gdi().DefaultFont(), 0xFFFFFF, DT_SINGLELINE);
+  auto [ink_left, ink_right] = InkColumns(wide);
+  auto [line_top, line_bottom] = InkRows(wide, 0, 300);
+  ASSERT_GE(ink_left, 0);
+  const int line_height = line_bottom - line_top + 1;
+  // The glyphs' advance is the ink plus their side bearings (about two
+  // pixels here); GDI+ wants its margins on top of that (Wine's a pixel or
+  // two, Windows' a third of the em) and wrapped the text in this box.
+  const int box_width = ink_right - ink_left + 1 + 3;
+  for (UINT format : {UINT{DT_VCENTER}, UINT{DT_RIGHT | DT_VCENTER}, UINT{DT_CENTER},
+                      UINT{DT_VCENTER | DT_SINGLELINE}}) {
+    for (int repeat = 0; repeat < 2; ++repeat) {  // drawn into the cache, then from it
+      PaintSurface s(box_width + 20, 60);
+      gdi().GdiplusText(s.dc(), text, {10, 0, 10 + box_width, 60}, gdi().DefaultFont(), 0xFFFFFF,
+                        format);
+      auto [top, bottom] = InkRows(s, 0, box_width + 20);
+      ASSERT_GE(top, 0) << format;
+      EXPECT_LE(bottom - top + 1, line_height + 1) << "format " << format << " wrapped";
+      auto [left, right] = InkColumns(s);
+      EXPECT_EQ(right - left, ink_right - ink_left) << "format " << format << " clipped";
+    }
+  }
+  PaintSurface narrow(200, 60);
+  gdi().GdiplusText(narrow.dc(), text, {0, 0, box_width / 2, 60}, gdi().DefaultFont(), 0xFFFFFF, 0);
+  auto [top, bottom] = InkRows(narrow, 0, 200);
+  EXPECT_GT(bottom - top + 1, line_height * 3 / 2);
+}
+
 TEST_F(GdiResourceTest, AbsurdAndEmptyRectanglesDrawNothing) {
   HBITMAP frame = gdi().ImageFromResourceCached(nullptr, L"FRAME", kImageResourceType);
   PaintSurface s(50, 50);

@@ -227,6 +227,25 @@ def grey_button(w, h, state, radius=4):
     return c.rows()
 
 
+def outline_button(w, h, state, radius=4):
+    """A primary action whose text is blue itself (the quit window's "Install
+    now"): a dark, faintly blue fill inside a blue outline, so that a blue
+    text reads on it; the outline and a soft glow carry the emphasis that a
+    filled blue button carries elsewhere. Pressed, it fills with the blue
+    of the other buttons' pressed state."""
+    fills = {"normal": (26, 38, 60), "hover": (32, 50, 82), "pressed": (30, 94, 171),
+             "disabled": (40, 42, 50)}
+    borders = {"normal": BLUE, "hover": (74, 159, 255), "pressed": (30, 94, 171),
+               "disabled": (72, 75, 84)}
+    c = Canvas(w, h)
+    c.shape(sd_round_rect(0, 0, w, h, radius), borders[state])
+    c.shape(sd_round_rect(1, 1, w - 1, h - 1, radius - 1), fills[state])
+    if state in ("normal", "hover"):  # a faint inner glow along the outline
+        c.shape(lambda x, y: -sd_round_rect(2, 2, w - 2, h - 2, radius - 1)(x, y) - 1.5, borders[state],
+                alpha=0.18, box=(1, 1, w - 1, h - 1))
+    return c.rows()
+
+
 GLYPH_COLOURS = {"normal": TEXT, "hover": (255, 255, 255), "pressed": (120, 180, 255),
                  "disabled": (96, 99, 108)}
 
@@ -510,7 +529,7 @@ def images():
                                                    for s in BUTTON_STATES])
     yield "DLG_BTN_INSTALL", False, 1216, 40, strip([blue_button(304, 40, s) for s in BUTTON_STATES])
     yield "QUIT_BTN_BASE", False, 392, 32, strip([grey_button(98, 32, s) for s in BUTTON_STATES])
-    yield "QUIT_BTN_PRIMARY", False, 608, 32, strip([blue_button(152, 32, s) for s in BUTTON_STATES])
+    yield "QUIT_BTN_PRIMARY", False, 608, 32, strip([outline_button(152, 32, s) for s in BUTTON_STATES])
     yield "QUIT_BTN_FAQ", False, 64, 16, strip([help_frame(s) for s in BUTTON_STATES])
     yield "INSTALL_ARROWDOWN", True, 64, 16, quantise_alpha(
         strip([glyph_frame(16, s, CHEVRON_DOWN, width=1.5) for s in BUTTON_STATES]))

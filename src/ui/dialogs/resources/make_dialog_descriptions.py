@@ -94,9 +94,11 @@ def prompt_dialog(prefix):
 def quit_window(prefix):
     t = dict(zip(T.QUIT_KEYS, T.QUIT[prefix]))
     # The Chinese scripts' question takes one line: the hint moves up under it.
+    # Thai takes two taller lines (marks above and below the letters): the
+    # hint moves down so that its marks keep clear of the question's.
     chinese = prefix in ("", "TW")
-    base_top = 64 if chinese else 78
-    faq_left, faq_top = (287, 64) if chinese else (437, 80)  # after the hint's text
+    base_top = 64 if chinese else 84 if prefix == "TH" else 78
+    faq_left, faq_top = (287, 64) if chinese else (437, base_top + 2)  # after the hint's text
     out = header("Quit window: shown when the installer is closed before installing.")
     out += ('<window id="id_quitwindow" title="" style="%s" left="0" top="0" width="496" height="184" '
             'minWidth="496" minHeight="184" titleHeight="446" frame="QUITBG" frameCorner="10,10,10,10" '
@@ -111,11 +113,13 @@ def quit_window(prefix):
     out += ('  <button id="id_btn_faq" left="%d" top="%d" width="16" height="16" image="QUIT_BTN_FAQ"/>\n'
             % (faq_left, faq_top))
     out += ('  <button id="id_btn_ok" title=%s left="206" top="128" width="98" height="32" '
-            'image="QUIT_BTN_BASE" textcolor="163,206,255" hovercolor="255,255,255" hdelta="2"/>\n'
-            % attr(t["ok"]))
+            'image="QUIT_BTN_BASE" textcolor="163,206,255" hovercolor="255,255,255" downcolor="255,255,255" '
+            'hdelta="2"/>\n' % attr(t["ok"]))
+    # Pressed, both buttons fill with blue (their artwork): white text reads
+    # on it where the default black would not.
     out += ('  <button id="id_btn_cancal" title=%s left="320" top="128" width="152" height="32" '
-            'image="QUIT_BTN_PRIMARY" textcolor="74,159,255" hovercolor="29,135,255" hdelta="2"/>\n'
-            % attr(t["cancal"]))
+            'image="QUIT_BTN_PRIMARY" textcolor="74,159,255" hovercolor="29,135,255" '
+            'downcolor="255,255,255" hdelta="2"/>\n' % attr(t["cancal"]))
     out += '</window>\n'
     return out
 

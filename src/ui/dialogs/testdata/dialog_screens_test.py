@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Golden screenshots of the dialogs through `vyntool screen`: every prompt
 mode, the quit window and the agreement window, in English (type 1) and
-Simplified Chinese (type 0).
+Simplified Chinese (type 0); the quit window and a prompt in Thai (type 11:
+its own face, bold and big letters, two-line question over the hint), and the
+quit window's primary button pressed.
 
   dialog_screens_test.py WINE_RUN VYNTOOL GOLDEN_DIR OUT_DIR
 
@@ -19,6 +21,13 @@ from ui_blackbox_test import compare, win_path  # noqa: E402
 
 SCREENS = ["prompt-0", "prompt-2", "prompt-3", "prompt-4", "prompt-5", "quit", "agreement"]
 LANGUAGES = [("en", "1"), ("zh", "0")]
+# (case, screen, language type, extra arguments)
+CASES = [("%s-%s" % (screen, suffix), screen, language_type, [])
+         for screen in SCREENS for suffix, language_type in LANGUAGES] + [
+    ("quit-th", "quit", "11", []),
+    ("prompt-3-th", "prompt-3", "11", []),
+    ("quit-pressed-en", "quit", "1", ["--state", "pressed:id_btn_cancal"]),
+]
 
 
 def main():
@@ -26,30 +35,28 @@ def main():
     update = os.environ.get("VYN_UPDATE_GOLDEN") == "1"
     os.makedirs(out_dir, exist_ok=True)
     failures = 0
-    for screen in SCREENS:
-        for suffix, language_type in LANGUAGES:
-            case = "%s-%s" % (screen, suffix)
-            actual = os.path.join(out_dir, case + ".png")
-            cmd = [wine_run, tool, "screen", screen, "--lang", language_type, win_path(actual)]
-            run = subprocess.run(cmd, capture_output=True, timeout=120)
-            if run.returncode != 0:
-                failures += 1
-                print("FAIL %s: vyntool exit %d: %s" % (case, run.returncode,
-                                                        run.stderr.decode(errors="replace")))
-                continue
-            golden = os.path.join(golden_dir, case + ".png")
-            if update:
-                open(golden, "wb").write(open(actual, "rb").read())
-                print("updated %s" % golden)
-                continue
-            diff, problem = compare(read_png(actual), read_png(golden))
-            if problem:
-                failures += 1
-                if diff:
-                    write_png(os.path.join(out_dir, case + ".diff.png"), len(diff[0]), len(diff), diff)
-                print("FAIL %s: %s (actual %s)" % (case, problem, actual))
-            else:
-                print("ok   %s" % case)
+    for case, screen, language_type, extra in CASES:
+        actual = os.path.join(out_dir, case + ".png")
+        cmd = [wine_run, tool, "screen", screen, "--lang", language_type] + extra + [win_path(actual)]
+        run = subprocess.run(cmd, capture_output=True, timeout=120)
+        if run.returncode != 0:
+            failures += 1
+            print("FAIL %s: vyntool exit %d: %s" % (case, run.returncode,
+                                                    run.stderr.decode(errors="replace")))
+            continue
+        golden = os.path.join(golden_dir, case + ".png")
+        if update:
+            open(golden, "wb").write(open(actual, "rb").read())
+            print("updated %s" % golden)
+            continue
+        diff, problem = compare(read_png(actual), read_png(golden))
+        if problem:
+            failures += 1
+            if diff:
+                write_png(os.path.join(out_dir, case + ".diff.png"), len(diff[0]), len(diff), diff)
+            print("FAIL %s: %s (actual %s)" % (case, problem, actual))
+        else:
+            print("ok   %s" % case)
     sys.exit(1 if failures else 0)
 
 
