@@ -2,13 +2,11 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "tools/vyntool/command.h"
-#include "util/scoped_handle.h"
 #include "util/text_convert.h"
 
 namespace vyntool {
@@ -42,12 +40,12 @@ int Usage(const char* name) {
 
 }  // namespace vyntool
 
-int main() {
+// The C runtime's wide arguments (linked with -municode), not
+// CommandLineToArgvW: shell32 would load user32 and the display driver for
+// every command, also those that never open a window.
+int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  int argc = 0;
-  util::ScopedLocalMem memory(::CommandLineToArgvW(::GetCommandLineW(), &argc));
-  wchar_t** argv = static_cast<wchar_t**>(memory.get());
   std::string name = argc > 1 ? util::WideToUtf8(argv[1]) : "";
   for (const vyntool::Command& c : vyntool::Commands()) {
     if (name != c.name) continue;

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Makes a delay-import library that stands in for a MinGW import library:
+# every function of IMPORT_LIB is bound on its first call instead of when the
+# program starts, and the library's plain objects (GUIDs, helpers) are kept.
+# Data imports cannot be bound late and are left out (a program that used one
+# would fail to link, not misbehave).
+# Usage: make_delay_lib.sh NM DLLTOOL AR IMPORT_LIB DLL_NAME OUT_LIB
+set -eu
+nm=$1 dlltool=$2 ar=$3 implib=$4 dll=$5 out=$6
+work=$out.d
+rm -rf "$work" "$out"
+mkdir -p "$work"
+symbols=$work/symbols.txt
+"$nm" -A "$implib" 2>/dev/null >"$symbols" || true
+# A function has both its __imp_ pointer and its call thunk in the library.
+{
+  echo "LIBRARY $dll"
+  echo "EXPORTS"
+  awk '{ sym = $NF; type = $(NF - 1)
+         if (type == "I" && sym ~ /^__imp_/) imp[substr(sym, 7)] = 1
+         else if (type == "T") thunk[sym] = 1 }
+       END { for (n in imp) if (n in thunk) print n }' "$symbols" | LC_ALL=C sort
+} >"$work/exports.def"
+"$dlltool" -d "$work/exports.def" -y "$work/delay.a" -D "$dll"
+# Members that are not part of the import machinery (no __imp_, head or tail
+# symbol): copied as they are.
+plain=$(awk '{ split($1, p, ":"); m = p[2]; all[m] = 1
+               if ($0 ~ /__imp_|_head_|_iname/) imp[m] = 1 }
+             END { for (m in all) if (!(m in imp)) print m }' "$symbols" | LC_ALL=C sort)
+if [ -n "$plain" ]; then
+  (cd "$work" && "$ar" x "$implib" $plain && "$ar" rs delay.a $plain)
+fi
+mv "$work/delay.a" "$out"
+rm -rf "$work"
