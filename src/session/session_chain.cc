@@ -44,7 +44,9 @@ void CWebGameWindowEx::OnWindowCreated() {
   state_.not_ready = false;
   if (settings_.silent) silent_status_.CreateEmpty();
   if (offer_) PostToUi([this]() { offer_->QueryOffer(); });
-  TheUiResponsiveness().Start();
+  // Without a window there is no responsiveness to measure; the heartbeat's
+  // hundred wake-ups a second would only take time from the extraction.
+  if (!settings_.silent) TheUiResponsiveness().Start();
   PostToFile([this]() { InitializeSession(); });
 }
 
@@ -198,7 +200,7 @@ void CWebGameWindowEx::BeginInstall() {
   SetElementText(L"id_static_downing", PromptTextFor("Installing"));
   if (settings_.silent) AnimateProgress(kAnimationStart);
   state_.stage = 4;
-  TheUiResponsiveness().Restart();
+  if (!settings_.silent) TheUiResponsiveness().Restart();
   PostToFile([this]() { RunChainStep(0); });
 }
 
