@@ -113,6 +113,9 @@ void CWebGameWindowEx::InitializeSession() {
     }
   }
   stages::PrepareFiles(state_, services_, hooks_);
+  // The user is on the main screen now; the installing screen's pictures
+  // are decoded here, not in its first repaint on the UI thread.
+  if (!settings_.silent && !settings_.auto_install) PreloadInstallingPictures();
 
   if (settings_.auto_install) {
     if (state_.previous_installation) state_.keep_data = true;
