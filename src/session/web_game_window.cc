@@ -198,6 +198,11 @@ void CWebGameWindowEx::ShowMainScreen() {
     ShowElement(L"id_userinstall", false);
     ShowElement(L"id_btn_arrowdown", false);
   }
+  // The installing screen's background (the window 492 high) is drawn while
+  // the user reads this screen, not in the first repaint after Install.
+  PostToUi([this]() {
+    if (hwnd() && !closing_) PrepareBackground(kWindowWidth, kDownloadHeight);
+  }, kPrepareBackgroundDelayMs);
 }
 
 void CWebGameWindowEx::ApplyPreviousInstallation(bool found, bool data_usable) {

@@ -55,6 +55,8 @@ inline constexpr int kDownloadHeight = 492;
 inline constexpr int kBeginInstallDelayMs = 570;
 inline constexpr int kFirstAnimationDelayMs = 370;
 inline constexpr int kSilentFailureWaitMs = 3000;
+// After the main screen shows: the installing screen's background is drawn.
+inline constexpr int kPrepareBackgroundDelayMs = 300;
 
 // Timers of the main window.
 inline constexpr UINT_PTR kOpeningTimerId = 0x5701;

@@ -115,6 +115,20 @@ class WebGameWindowTest : public ::testing::Test {
                                 surface->bits() + size_t(surface->width()) * surface->height() * 4);
   }
 
+  // The download screen's pixels of a second window that prepared nothing.
+  std::vector<uint8_t> PlainDownloadScreen() {
+    SessionOptions options;
+    options.dialogs = std::make_unique<FakeDialogs>(&dialogs_);
+    options.skip_opening_animation = true;
+    base::scoped_refptr<CWebGameWindowEx> plain = new CWebGameWindowEx(std::move(options));
+    if (!plain->CreateFromDescription(L"ENGUIMAINWINDOW", nullptr)) return {};
+    plain->ShowDownloadScreen();
+    Pump(200);
+    std::vector<uint8_t> pixels = Pixels(*plain);
+    ::DestroyWindow(plain->hwnd());
+    return pixels;
+  }
+
   base::AtExitRegistry at_exit_;
   base::MessageLoop ui_loop_{base::LOOP_UI};
   base::Thread io_thread_{"io_thread"};
@@ -237,18 +251,25 @@ TEST_F(WebGameWindowTest, PreloadedPicturesSpareTheUiThreadTheirDecode) {
   Pump(200);
   EXPECT_EQ(gdi.decode_count_for_testing(), decodes);
   const std::vector<uint8_t> preloaded = Pixels(*window_);
-
-  SessionOptions options;
-  options.dialogs = std::make_unique<FakeDialogs>(&dialogs_);
-  options.skip_opening_animation = true;
-  base::scoped_refptr<CWebGameWindowEx> plain = new CWebGameWindowEx(std::move(options));
-  ASSERT_TRUE(plain->CreateFromDescription(L"ENGUIMAINWINDOW", nullptr));
-  plain->ShowDownloadScreen();
-  Pump(200);
+  const std::vector<uint8_t> plain = PlainDownloadScreen();
   EXPECT_GT(gdi.decode_count_for_testing(), decodes);  // "APP" through the cache
   EXPECT_FALSE(preloaded.empty());
-  EXPECT_TRUE(preloaded == Pixels(*plain));
-  ::DestroyWindow(plain->hwnd());
+  EXPECT_TRUE(preloaded == plain);
+}
+
+TEST_F(WebGameWindowTest, MainScreenPreparesTheInstallingBackground) {
+  // While the main screen shows, the background of the taller installing
+  // screen is drawn; the change of screen then copies it, and the window
+  // looks as one that drew it in that repaint.
+  window_->ShowMainScreen();
+  Pump(kPrepareBackgroundDelayMs + 200);
+  const int drawn = window_->background_paint_count();
+  window_->ShowDownloadScreen();
+  Pump(200);
+  EXPECT_EQ(window_->background_paint_count(), drawn);
+  const std::vector<uint8_t> prepared = Pixels(*window_);
+  EXPECT_FALSE(prepared.empty());
+  EXPECT_TRUE(prepared == PlainDownloadScreen());
 }
 
 }  // namespace
