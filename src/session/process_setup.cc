@@ -46,7 +46,9 @@ void PreparePaths(app::InstallSettings& settings, const app::IAppConfig& profile
 void ReadIdentity(app::InstallSettings& settings) {
   settings.installer_version =
       util::WideToAnsi(util::GetModuleVersionText(::GetModuleHandleW(nullptr)));
-  settings.mac_address = util::GetMacAddressText();
+  // The entry has read it already (once per process: the adapter query is
+  // a system round trip); tools that skip the entry get it here.
+  if (settings.mac_address.empty()) settings.mac_address = util::GetMacAddressText();
 }
 
 void StartLog(app::InstallSettings& settings, const app::IAppConfig& profile) {

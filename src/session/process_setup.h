@@ -27,7 +27,8 @@ DriveFacts ReadDriveFacts();
 void PreparePaths(app::InstallSettings& settings, const app::IAppConfig& profile,
                   const DriveFacts& drives);
 
-// The installer's own file version ("%d.%d.%d.%d") and the MAC text.
+// The installer's own file version ("%d.%d.%d.%d") and, when not read yet,
+// the MAC text.
 void ReadIdentity(app::InstallSettings& settings);
 
 // Starts the log in the settings' log folder under the variant's log name

@@ -44,7 +44,9 @@ void CWebGameWindowEx::OnWindowCreated() {
   state_.not_ready = false;
   if (settings_.silent) silent_status_.CreateEmpty();
   if (offer_) PostToUi([this]() { offer_->QueryOffer(); });
-  TheUiResponsiveness().Start();
+  // Without a window there is no responsiveness to measure; the heartbeat's
+  // hundred wake-ups a second would only take time from the extraction.
+  if (!settings_.silent) TheUiResponsiveness().Start();
   PostToFile([this]() { InitializeSession(); });
 }
 
@@ -111,6 +113,9 @@ void CWebGameWindowEx::InitializeSession() {
     }
   }
   stages::PrepareFiles(state_, services_, hooks_);
+  // The user is on the main screen now; the installing screen's pictures
+  // are decoded here, not in its first repaint on the UI thread.
+  if (!settings_.silent && !settings_.auto_install) PreloadInstallingPictures();
 
   if (settings_.auto_install) {
     if (state_.previous_installation) state_.keep_data = true;
@@ -200,7 +205,7 @@ void CWebGameWindowEx::BeginInstall() {
   SetElementText(L"id_static_downing", PromptTextFor("Installing"));
   if (settings_.silent) AnimateProgress(kAnimationStart);
   state_.stage = 4;
-  TheUiResponsiveness().Restart();
+  if (!settings_.silent) TheUiResponsiveness().Restart();
   PostToFile([this]() { RunChainStep(0); });
 }
 

@@ -29,9 +29,10 @@ void RecordRequestedExitCode(int code);  // web_game_window.cc
 namespace {
 
 // How long the session lets its last reports travel before the window
-// closes: 100 polls of 50 ms.
-constexpr int kReportPolls = 100;
-constexpr int kReportPollMs = 50;
+// closes: at most 5 s, looked at every 10 ms (a report on loopback or a
+// near server arrives in a few ms; the end should not wait out a long poll).
+constexpr int kReportPolls = 500;
+constexpr int kReportPollMs = 10;
 constexpr size_t kMaxStartCommandLine = 2604;
 
 }  // namespace

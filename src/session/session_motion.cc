@@ -136,18 +136,53 @@ void CWebGameWindowEx::PaintUnderElements(HDC dc, int, int) {
       gdi.BlitWhole(dc, backup, 6, 6, 640, 256, ui::kBlitAlpha, 255);
     return;
   }
-  static const wchar_t* const kPictures[kCarouselPictures] = {L"APP", L"APP1", L"APP2", L"APP3"};
   const int index = settings_.rotating_animation ? carousel_.index : 1;
-  HBITMAP current = gdi.ImageFromResourceCached(module, kPictures[index - 1], ui::kImageResourceType);
+  HBITMAP current = InstallingPicture(index);
   if (!carousel_.fading || !settings_.rotating_animation) {
     if (current) gdi.BlitWhole(dc, current, 6, 6, 640, 360, ui::kBlitAlpha, 255);
     return;
   }
   const int previous_index = index == 1 ? kCarouselPictures : index - 1;
-  if (HBITMAP previous =
-          gdi.ImageFromResourceCached(module, kPictures[previous_index - 1], ui::kImageResourceType))
+  if (HBITMAP previous = InstallingPicture(previous_index))
     gdi.BlitWhole(dc, previous, 6, 6, 640, 360, ui::kBlitAlpha, 255);
   if (current) gdi.BlitWhole(dc, current, 6, 6, 640, 360, ui::kBlitAlpha, carousel_.alpha);
+}
+
+namespace {
+const wchar_t* const kInstallingPictures[kCarouselPictures] = {L"APP", L"APP1", L"APP2", L"APP3"};
+}  // namespace
+
+HBITMAP CWebGameWindowEx::InstallingPicture(int index) {
+  if (index < 1 || index > kCarouselPictures) return nullptr;
+  {
+    std::lock_guard<std::mutex> hold(pictures_lock_);
+    if (HBITMAP preloaded = installing_pictures_[index - 1]) return preloaded;
+  }
+  HMODULE module = options_.resource_module ? options_.resource_module : ::GetModuleHandleW(nullptr);
+  return ui::CGDIResource::Instance().ImageFromResourceCached(module, kInstallingPictures[index - 1],
+                                                              ui::kImageResourceType);
+}
+
+void CWebGameWindowEx::PreloadInstallingPictures() {
+  HMODULE module = options_.resource_module ? options_.resource_module : ::GetModuleHandleW(nullptr);
+  const int count = settings_.rotating_animation ? kCarouselPictures : 1;
+  for (int i = 0; i < count; ++i) {
+    {
+      std::lock_guard<std::mutex> hold(pictures_lock_);
+      if (installing_pictures_[i]) continue;
+    }
+    // The uncached decode keeps no state of the toolkit's (GDI+ itself is
+    // safe across threads), so it may run here; the handle is the window's.
+    HBITMAP picture = ui::CGDIResource::Instance().ImageFromResource(
+        module, kInstallingPictures[i], MAKEINTRESOURCEW(ui::kImageResourceType));
+    if (!picture) continue;
+    std::lock_guard<std::mutex> hold(pictures_lock_);
+    if (installing_pictures_[i]) {
+      ::DeleteObject(picture);
+    } else {
+      installing_pictures_[i] = picture;
+    }
+  }
 }
 
 void CWebGameWindowEx::CarouselStep() {

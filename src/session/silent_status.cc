@@ -15,9 +15,12 @@ std::mutex g_status_lock;
 void WriteStdout(const std::string& text) {
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (!out || out == INVALID_HANDLE_VALUE) return;
+  // WriteFile on the handle buffers nothing, so the line is out when it
+  // returns. No FlushFileBuffers: on a file it forces the disk (an fsync
+  // per progress line while the payload is being written), on a pipe it
+  // waits for the reader.
   DWORD written = 0;
   (void)::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  (void)::FlushFileBuffers(out);
 }
 
 SilentStatus::SilentStatus(std::string install_info_file) : file_(std::move(install_info_file)) {}

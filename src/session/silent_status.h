@@ -35,7 +35,8 @@ class SilentStatus {
 };
 
 // Writes |text| to the process's standard output handle (whatever the
-// subsystem: a GUI program's C stdout is not connected) and flushes it.
+// subsystem: a GUI program's C stdout is not connected), unbuffered: the
+// text has left the process when it returns.
 void WriteStdout(const std::string& text);
 
 }  // namespace session

@@ -57,6 +57,9 @@ CWebGameWindowEx::CWebGameWindowEx(SessionOptions options)
 
 CWebGameWindowEx::~CWebGameWindowEx() {
   if (opening_picture_) ::DeleteObject(opening_picture_);
+  for (HBITMAP& picture : installing_pictures_) {
+    if (picture) ::DeleteObject(picture);
+  }
 }
 
 // --- Control helpers -------------------------------------------------------
@@ -95,7 +98,15 @@ void CWebGameWindowEx::OnClick(const wchar_t* id, std::function<void()> handler)
 }
 
 void CWebGameWindowEx::RepaintWindow() {
-  if (hwnd()) ::PostMessageW(hwnd(), ui::kMsgLayeredPaint, 0, 100);
+  if (!hwnd()) return;
+  // The elements just shown or hidden have asked for their repaint already;
+  // the whole window joins that one. A second, whole repaint posted beside
+  // it would push every pixel to the screen twice (the costly part of a
+  // change of screen, more so right after a resize).
+  RECT window = {};
+  ::GetWindowRect(hwnd(), &window);
+  const RECT whole = {0, 0, window.right - window.left, window.bottom - window.top};
+  if (!AddDirty(whole)) ::PostMessageW(hwnd(), ui::kMsgLayeredPaint, 0, 100);
 }
 
 void CWebGameWindowEx::ResizeWindow(int height) {
@@ -187,6 +198,11 @@ void CWebGameWindowEx::ShowMainScreen() {
     ShowElement(L"id_userinstall", false);
     ShowElement(L"id_btn_arrowdown", false);
   }
+  // The installing screen's background (the window 492 high) is drawn while
+  // the user reads this screen, not in the first repaint after Install.
+  PostToUi([this]() {
+    if (hwnd() && !closing_) PrepareBackground(kWindowWidth, kDownloadHeight);
+  }, kPrepareBackgroundDelayMs);
 }
 
 void CWebGameWindowEx::ApplyPreviousInstallation(bool found, bool data_usable) {

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/ref_counted.h"
@@ -54,6 +55,8 @@ inline constexpr int kDownloadHeight = 492;
 inline constexpr int kBeginInstallDelayMs = 570;
 inline constexpr int kFirstAnimationDelayMs = 370;
 inline constexpr int kSilentFailureWaitMs = 3000;
+// After the main screen shows: the installing screen's background is drawn.
+inline constexpr int kPrepareBackgroundDelayMs = 300;
 
 // Timers of the main window.
 inline constexpr UINT_PTR kOpeningTimerId = 0x5701;
@@ -107,6 +110,13 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   // Message 0x1120D: restore and bring to the front.
   void BringToFront();
   void ShowDownloadScreen();
+  // Decodes the pictures of the installing screen ("APP", and with the
+  // carousel "APP1" to "APP3") ahead of time, so that neither the first
+  // installing repaint nor the carousel's fades decode on the UI thread.
+  // Any thread: initialisation calls it on the file thread while the user
+  // is on the main screen. A picture painted before it is ready comes from
+  // the toolkit's cache as before.
+  void PreloadInstallingPictures();
 
   // --- The session's flow (session_chain.cc) ---
   // Runs when the opening animation ended (the toolkit's creation hook calls
@@ -207,6 +217,9 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   // A whole-window layered repaint (posted; one per change of screen).
   void RepaintWindow();
   void CarouselStep();
+  // Picture |index| (1 to 4) of the picture area while installing: the
+  // preloaded one, else the toolkit's cached decode.
+  HBITMAP InstallingPicture(int index);
 
   SessionOptions options_;
   app::InstallSettings& settings_;
@@ -236,6 +249,10 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   HBITMAP opening_picture_ = nullptr;
   CarouselState carousel_;
   bool carousel_running_ = false;
+
+  // Written by PreloadInstallingPictures (file thread), read while painting.
+  std::mutex pictures_lock_;
+  HBITMAP installing_pictures_[kCarouselPictures] = {};
 };
 
 }  // namespace session

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/install_settings.h"
@@ -106,6 +107,27 @@ class WebGameWindowTest : public ::testing::Test {
         ui::PremultipliedBgraToRgba(surface->bits(), surface->width(), surface->height()),
         surface->width(), surface->height());
     std::ofstream(std::string(name) + ".png", std::ios::binary) << png;
+  }
+
+  std::vector<uint8_t> Pixels(const CWebGameWindowEx& window) const {
+    const ui::PaintSurface* surface = window.layered_surface();
+    if (!surface) return {};
+    return std::vector<uint8_t>(surface->bits(),
+                                surface->bits() + size_t(surface->width()) * surface->height() * 4);
+  }
+
+  // The download screen's pixels of a second window that prepared nothing.
+  std::vector<uint8_t> PlainDownloadScreen() {
+    SessionOptions options;
+    options.dialogs = std::make_unique<FakeDialogs>(&dialogs_);
+    options.skip_opening_animation = true;
+    base::scoped_refptr<CWebGameWindowEx> plain = new CWebGameWindowEx(std::move(options));
+    if (!plain->CreateFromDescription(L"ENGUIMAINWINDOW", nullptr)) return {};
+    plain->ShowDownloadScreen();
+    Pump(200);
+    std::vector<uint8_t> pixels = Pixels(*plain);
+    ::DestroyWindow(plain->hwnd());
+    return pixels;
   }
 
   base::AtExitRegistry at_exit_;
@@ -210,6 +232,53 @@ TEST_F(WebGameWindowTest, InstallBeforeInitialisationEndsWith109) {
   EXPECT_EQ(window_->state().error_text_key, "Resolution");
   Pump(10000);  // the failure closes the window
   EXPECT_EQ(window_->hwnd(), nullptr);
+}
+
+TEST_F(WebGameWindowTest, ChangeOfScreenIsOneRepaint) {
+  // Hiding the main panel, showing the download panel and resizing the
+  // window end in one layered repaint that leaves the same pixels as a
+  // whole repaint of the new screen.
+  Pump(200);
+  const int before = window_->layered_paint_count();
+  window_->ShowDownloadScreen();
+  Pump(200);
+  EXPECT_EQ(window_->layered_paint_count(), before + 1);
+  const std::vector<uint8_t> once = Pixels(*window_);
+  ASSERT_EQ(once.size(), size_t(kWindowWidth) * kDownloadHeight * 4);
+  ::SendMessageW(window_->hwnd(), ui::kMsgLayeredPaint, 0, 100);  // whole
+  EXPECT_TRUE(once == Pixels(*window_));
+}
+
+TEST_F(WebGameWindowTest, PreloadedPicturesSpareTheUiThreadTheirDecode) {
+  // Initialisation decodes the installing screen's pictures on the file
+  // thread; the installing screen then decodes nothing on the UI thread and
+  // shows what the toolkit's own decode shows.
+  std::thread([this]() { window_->PreloadInstallingPictures(); }).join();
+  ui::CGDIResource& gdi = ui::CGDIResource::Instance();
+  const int decodes = gdi.decode_count_for_testing();
+  window_->ShowDownloadScreen();
+  Pump(200);
+  EXPECT_EQ(gdi.decode_count_for_testing(), decodes);
+  const std::vector<uint8_t> preloaded = Pixels(*window_);
+  const std::vector<uint8_t> plain = PlainDownloadScreen();
+  EXPECT_GT(gdi.decode_count_for_testing(), decodes);  // "APP" through the cache
+  EXPECT_FALSE(preloaded.empty());
+  EXPECT_TRUE(preloaded == plain);
+}
+
+TEST_F(WebGameWindowTest, MainScreenPreparesTheInstallingBackground) {
+  // While the main screen shows, the background of the taller installing
+  // screen is drawn; the change of screen then copies it, and the window
+  // looks as one that drew it in that repaint.
+  window_->ShowMainScreen();
+  Pump(kPrepareBackgroundDelayMs + 200);
+  const int drawn = window_->background_paint_count();
+  window_->ShowDownloadScreen();
+  Pump(200);
+  EXPECT_EQ(window_->background_paint_count(), drawn);
+  const std::vector<uint8_t> prepared = Pixels(*window_);
+  EXPECT_FALSE(prepared.empty());
+  EXPECT_TRUE(prepared == PlainDownloadScreen());
 }
 
 }  // namespace

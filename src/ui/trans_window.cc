@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 #include "app/xml_helper.h"
@@ -311,13 +312,14 @@ void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty
   // the size or the title: it is drawn once into a surface of its own and
   // copied from there. It is the bottom layer, so a copy gives the same
   // pixels as drawing the pieces onto the cleared surface.
-  if (!background_ || background_->width() != width || background_->height() != height ||
-      background_title_ != title_) {
-    background_ = std::make_unique<PaintSurface>(width, height);
-    background_title_ = title_;
-    if (background_->valid()) {
-      PaintBackground(background_->dc(), width, height);
-      ::GdiFlush();
+  if (!BackgroundFits(background_, background_title_, width, height)) {
+    // The other kept size (a screen the window goes back to, or one
+    // prepared ahead) becomes the current one; the current one is kept.
+    std::swap(background_, spare_background_);
+    std::swap(background_title_, spare_background_title_);
+    if (!BackgroundFits(background_, background_title_, width, height)) {
+      background_ = DrawBackground(width, height);
+      background_title_ = title_;
     }
   }
   if (background_->valid()) {
@@ -333,6 +335,29 @@ void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty
   // with the session (carousel fades) while its size and title stay.
   PaintUnderElements(dc, width, height);
   children_.PaintAll(dc, dirty);
+}
+
+bool CTransWindow::BackgroundFits(const std::unique_ptr<PaintSurface>& surface,
+                                  const std::wstring& title, int width, int height) const {
+  return surface && surface->width() == width && surface->height() == height && title == title_;
+}
+
+std::unique_ptr<PaintSurface> CTransWindow::DrawBackground(int width, int height) {
+  auto surface = std::make_unique<PaintSurface>(width, height);
+  if (surface->valid()) {
+    PaintBackground(surface->dc(), width, height);
+    ::GdiFlush();
+    ++background_paint_count_;
+  }
+  return surface;
+}
+
+void CTransWindow::PrepareBackground(int width, int height) {
+  if (width <= 0 || height <= 0 || BackgroundFits(background_, background_title_, width, height) ||
+      BackgroundFits(spare_background_, spare_background_title_, width, height))
+    return;
+  spare_background_ = DrawBackground(width, height);
+  spare_background_title_ = title_;
 }
 
 LRESULT CTransWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {

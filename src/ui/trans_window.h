@@ -112,6 +112,13 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   // background replaces what |dc| holds in the painted part (the layered
   // surface is transparent there); the elements are drawn over it.
   void PaintContent(HDC dc, int width, int height, const RECT* dirty = nullptr) override;
+  // Draws the window background (frame, logo, caption) for a client area of
+  // |width| x |height| now, kept beside the current one: a later resize to
+  // that size copies it instead of drawing it in its first repaint. Two
+  // sizes are kept (the current and the prepared or previous one). UI thread.
+  void PrepareBackground(int width, int height);
+  // How often the background was drawn (tests).
+  int background_paint_count() const { return background_paint_count_; }
 
   int caption_height() const { return caption_height_; }
   bool round_corner() const { return round_corner_; }
@@ -170,8 +177,15 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   INT_PTR result2_ = 0;
   bool modal_ = false;
   bool tracking_leave_ = false;
-  std::unique_ptr<PaintSurface> background_;  // PaintBackground's pixels at the last size
+  // PaintBackground's pixels at the last size, and at a second one.
+  bool BackgroundFits(const std::unique_ptr<PaintSurface>& surface, const std::wstring& title,
+                      int width, int height) const;
+  std::unique_ptr<PaintSurface> DrawBackground(int width, int height);
+  std::unique_ptr<PaintSurface> background_;
   std::wstring background_title_;
+  std::unique_ptr<PaintSurface> spare_background_;
+  std::wstring spare_background_title_;
+  int background_paint_count_ = 0;
 };
 
 // The CRTP pair the main installer window derives from: T may add

@@ -11,9 +11,15 @@ prints figures, asserts nothing):
    time from process start to the first painted window, as the installer
    logs them ("UI longest gap:", "Start to first paint:").
 
+For each silent run it prints where the time went, phase by phase, from the
+installer's own log lines (PHASES): the decoding itself is only one of them;
+the others are the session's fixed costs (the opening animation, the delay
+before the installation begins, the programs it runs).
+
 usage: bench.py --build BUILD_DIR --prefix-template PREFIX [--size-mb N] [--runs N] [--no-ui]
 """
 import argparse
+import datetime
 import os
 import re
 import shutil
@@ -46,6 +52,48 @@ def big_payload(build, work, size_mb):
 
 def unpacked_bytes(manifest):
     return sum(size for kind, _, size, _ in e2e.read_manifest(manifest) if kind == "F")
+
+
+# The silent installation's phases: (log line that ends it, what it holds).
+# The first starts at the process start; "exit" runs from the last line to
+# the process's end.
+PHASES = (
+    ("install pack start", "Wine start, executable load, threads, log"),
+    ("Check Authority!", "window, opening animation (330 ms), word size"),
+    ("File Init end", "machine checks, reports, payload file written"),
+    ("Start Extract File", "earlier programs closed, 570 ms delay, install-start report"),
+    ("Un7z start", "install folder created"),
+    ("defaule system type:", "payload decoded (built-in reader), language file"),
+    ("Un7z end", "disk image unpacked (the payload's 7za.exe)"),
+    ("vbox install end", "engine installer run"),
+    ("Ensure File Security", "first emulator start, registration, shortcuts"),
+    ("silence install end", "install-end report, firewall rules"),
+)
+
+
+def log_time(line):
+    """The local time a log line starts with, as seconds since the epoch."""
+    try:
+        stamp = datetime.datetime.strptime(line[:23], "%Y.%m.%d %H:%M:%S:%f")
+    except ValueError:
+        return None
+    return stamp.timestamp()
+
+
+def phase_breakdown(log_text, started, ended):
+    """[(seconds, what)] of the silent install, from its log lines and the
+    process's start and end (time.time())."""
+    lines = log_text.splitlines()
+    rows, previous = [], started
+    for mark, what in PHASES:
+        found = [log_time(line) for line in lines if line[24:].startswith(mark)]
+        if not found or found[0] is None:
+            rows.append((None, what))
+            continue
+        rows.append((found[0] - previous, what))
+        previous = found[0]
+    rows.append((ended - previous, "reports in flight, threads stopped, process end"))
+    return rows
 
 
 class _Reporter(unittest.TestCase):
@@ -88,7 +136,7 @@ def main():
             return 1
         subprocess.run(["cat", archive], stdout=subprocess.DEVNULL, check=False)  # page cache
 
-        best_install = best_extract = None
+        best_install = best_extract = best_decode = None
         for run in range(1, args.runs + 1):
             shutil.rmtree(prefix.unix(r"C:\VynBench"), ignore_errors=True)
             os.makedirs(prefix.unix(EXTRACTED))  # the reader wants its target folder
@@ -103,8 +151,11 @@ def main():
             for key in (e2e.VENDOR_KEY, e2e.UNINSTALL_KEY):
                 prefix.wine("reg", "delete", key, "/f")
             shutil.rmtree(prefix.log_folder, ignore_errors=True)
+            started = time.time()
             outcome = e2e.run_installer(prefix, exe, ["-silent", "-installpath:" + FOLDER],
-                                        timeout=1800, env_extra={"VYN_STANDIN_VYN_RUN_MS": "0"})
+                                        timeout=1800, env_extra={"VYN_STANDIN_VYN_RUN_MS": "0"},
+                                        poll=0.005)
+            ended = started + outcome.seconds
             if outcome.exit_code != 0:
                 print("the silent install failed (exit %s): %s" % (outcome.exit_code, outcome.stdout[-400:]))
                 return 1
@@ -113,18 +164,22 @@ def main():
                   % (run, extract, outcome.seconds, "byte-exact" if not problems else "DIFFERS"),
                   flush=True)
             # Where the installer's time went, from its own log.
-            marks = {}
-            for line in prefix.log_text().splitlines():
-                for mark in ("install pack start", "File Init end", "Start Extract File", "Un7z start",
-                             "Un7z end", "vbox install end", "silence install end"):
-                    if line[24:].startswith(mark) and mark not in marks:
-                        marks[mark] = line[:23]
-            print("  log: " + ", ".join("%s %s" % (m, t.split(" ")[1]) for m, t in marks.items()), flush=True)
+            phases = phase_breakdown(prefix.log_text(), started, ended)
+            for seconds, what in phases:
+                print("  %s  %s" % ("%6.2f s" % seconds if seconds is not None else "     n/a", what))
+            decode = next(sec for sec, what in phases if what.startswith("payload decoded"))
+            print("  load average: %s" % " ".join(open("/proc/loadavg").read().split()[:3]), flush=True)
+            if best_install is None or outcome.seconds < best_install:
+                best_decode = decode
             best_extract = extract if best_extract is None else min(best_extract, extract)
             best_install = outcome.seconds if best_install is None else min(best_install, outcome.seconds)
         print("vyntool extract7z  : %7.2f s (best of %d)" % (best_extract, args.runs))
         print("VynPack.exe -silent: %7.2f s (best of %d)" % (best_install, args.runs))
         print("ratio install/extraction: %.3f (goal <= 1.2)" % (best_install / best_extract))
+        if best_decode is not None:
+            print("in the best install: decoding %.2f s, everything else %.2f s; the goal leaves "
+                  "%.2f s for everything else" % (best_decode, best_install - best_decode,
+                                                  1.2 * best_extract - best_decode))
 
         if not args.no_ui and os.environ.get("DISPLAY"):
             shutil.rmtree(prefix.unix(r"C:\Program Files\Vyn"), ignore_errors=True)
@@ -143,8 +198,12 @@ def main():
                 main_window = s.window(e2e.MAIN_SIZE)
                 s.settled(main_window, "1-main", least=1)
                 s.click(main_window, e2e.AT_INSTALL)
-                complete = s.window(e2e.INSTALLING_SIZE, hwnd=main_window.hwnd)
-                complete = s.window(e2e.MAIN_SIZE, hwnd=main_window.hwnd, timeout=1800)
+                # Waiting reads the log, not the window list: every look at
+                # the windows starts a Wine program, whose server round trips
+                # would land in the very gaps being measured.
+                e2e.wait_for(lambda: "UI longest gap:" in prefix.log_text() or s.proc.poll() is not None,
+                             1800, step=1.0)
+                complete = s.window(e2e.MAIN_SIZE, hwnd=main_window.hwnd, timeout=120)
                 s.click(complete, e2e.AT_CLOSE)
                 s.wait_end(120)
             except AssertionError as failure:
