@@ -349,6 +349,12 @@ void CGDIResource::GdiText(HDC dc, const std::wstring& text, const RECT& rect, U
   GdiText(dc, text, rect, DefaultFont(), 0, format);
 }
 
+Gdiplus::Font* CGDIResource::FontForText(HDC dc, HFONT font, std::unique_ptr<Gdiplus::Font>* own) {
+  if (IsSharedFont(font)) return GdiplusFontFor(dc, font);
+  *own = MakeGdiplusFont(dc, font);
+  return own->get();
+}
+
 bool CGDIResource::IsSharedFont(HFONT font) const {
   if (!font) return false;
   for (HFONT f : fonts_)
@@ -374,13 +380,7 @@ UINT CGDIResource::OneLineWhenItFits(Gdiplus::Graphics& graphics, HDC dc, const 
   if (widen) *widen = 0;
   if ((format & DT_END_ELLIPSIS) || text.find_first_of(L"\r\n") != std::wstring::npos) return format;
   std::unique_ptr<Gdiplus::Font> own_font;
-  Gdiplus::Font* gdiplus_font = nullptr;
-  if (IsSharedFont(font)) {
-    gdiplus_font = GdiplusFontFor(dc, font);
-  } else {
-    own_font = MakeGdiplusFont(dc, font);
-    gdiplus_font = own_font.get();
-  }
+  Gdiplus::Font* gdiplus_font = FontForText(dc, font, &own_font);
   if (!gdiplus_font) return format;
   Gdiplus::StringFormat typographic(Gdiplus::StringFormat::GenericTypographic());
   typographic.SetFormatFlags(typographic.GetFormatFlags() | Gdiplus::StringFormatFlagsNoWrap);
@@ -413,16 +413,8 @@ void CGDIResource::DrawGdiplusText(Gdiplus::Graphics& graphics, HDC dc, const st
     layout.right += widen;
   }
   Gdiplus::SolidBrush brush(ArgbColour(colour));
-  // Only the shared fonts are cached; any other font (or the DC's own) is
-  // made for this text.
   std::unique_ptr<Gdiplus::Font> own_font;
-  Gdiplus::Font* gdiplus_font = nullptr;
-  if (IsSharedFont(font)) {
-    gdiplus_font = GdiplusFontFor(dc, font);
-  } else {
-    own_font = MakeGdiplusFont(dc, font);
-    gdiplus_font = own_font.get();
-  }
+  Gdiplus::Font* gdiplus_font = FontForText(dc, font, &own_font);
   Gdiplus::StringFormat string_format;
   SetUpFormat(format, &string_format);
   graphics.DrawString(text.c_str(), -1, gdiplus_font, LayoutRect(layout), &string_format, &brush);

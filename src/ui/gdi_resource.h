@@ -139,6 +139,10 @@ class CGDIResource {
   // GDI+ fonts made from the shared fonts, kept as long as those: creating
   // one per text costs more than drawing the text.
   Gdiplus::Font* GdiplusFontFor(HDC dc, HFONT font);
+  // The GDI+ font for drawing one text in |font|: the cached one for a
+  // shared font; any other font (or the DC's own) is made for this text and
+  // kept alive by |own|. Null when GDI+ cannot make it.
+  Gdiplus::Font* FontForText(HDC dc, HFONT font, std::unique_ptr<Gdiplus::Font>* own);
 
   // GDI+ text into |dc| without the text cache.
   void DrawGdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
