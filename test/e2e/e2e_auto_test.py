@@ -46,11 +46,21 @@ class AutoTest(e2e.E2ETestCase):
         self.assertNotIn(e2e.MAIN_SIZE, sizes, "a main or complete screen was shown: %s" % sizes)
         self.assertEqual(e2e.tree_differences(self.build.manifest, self.prefix.unix(FOLDER),
                                               skip=("bin/language.ini",)), [])
-        # The player: its first start during the install, then the start at the end.
-        with open(self.prefix.unix(RECORD), "rb") as f:
-            starts = [l for l in f.read().decode("utf-8", "replace").splitlines() if l.strip()]
-        self.assertTrue(starts, "the player was never started")
-        final = starts[-1]
+        # The player: its first start during the install, then the start at the
+        # end. The installer ends right after starting it, so the player's own
+        # record of that start may come a moment later: wait for it.
+        def starts():
+            try:
+                with open(self.prefix.unix(RECORD), "rb") as f:
+                    text = f.read().decode("utf-8", "replace")
+            except FileNotFoundError:
+                return []
+            return [l for l in text.splitlines() if l.strip()]
+
+        e2e.wait_for(lambda: any(l.rstrip().endswith("e2e_start") for l in starts()), 30)
+        recorded = starts()
+        self.assertTrue(recorded, "the player was never started")
+        final = recorded[-1]
         self.assertIn("-administrator", final)
         self.assertTrue(final.rstrip().endswith("e2e_start"), "the start command comes last: " + final)
         self.assertReports(["diagnose", "installstart", "installed"])
