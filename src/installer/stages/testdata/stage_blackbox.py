@@ -131,7 +131,7 @@ def main():
           and out.rstrip().splitlines()[-1] == "result=1", "checkpath values", out)
     code, out, err = run("checkpath", r"C:\my.\Vyn")
     check(values(out).get("syntax_valid") == "0" and values(out).get("result") == "0",
-          "a path with .\\ must be invalid", out)
+          "a path with .\\ must be invalid", "exit %d\n%s%s" % (code, out, err))
 
     with open(STATE) as f:
         state = json.load(f)
