@@ -196,7 +196,7 @@ def main():
             s = e2e.Session(reporter)
             try:
                 main_window = s.window(e2e.MAIN_SIZE)
-                s.settled(main_window, "1-main", least=1)
+                s.main_screen(main_window, "1-main", least=1)
                 s.click(main_window, e2e.AT_INSTALL)
                 # Waiting reads the log, not the window list: every look at
                 # the windows starts a Wine program, whose server round trips

@@ -66,7 +66,7 @@ def run_interactive(prefix, build, artifacts, extra):
     s = e2e.Session(reporter, *extra)
     try:
         main = s.window(e2e.MAIN_SIZE)
-        s.settled(main, "1-main")
+        s.main_screen(main, "1-main")
         s.click(main, e2e.AT_CUSTOM)
         custom = s.window(e2e.CUSTOM_SIZE, hwnd=main.hwnd)
         s.settled(custom, "2-custom")

@@ -142,7 +142,12 @@ class Prefix:
               os.path.join("drive_c", "windows", "winsxs"))
 
     def __init__(self, template, path, build):
-        self.template = template
+        # The copy is made from the untouched snapshot scripts/wine-prefix
+        # keeps beside the test prefix, not from the prefix itself: the other
+        # tests run in that one meanwhile, leave keys behind (the vendor key,
+        # which a clean machine does not have) and change shell folders for a
+        # while.
+        self.template = template.rstrip("/") + ".pristine"
         self.path = os.path.abspath(path)
         self.build = build
         self.env = dict(os.environ)
@@ -653,6 +658,11 @@ def region_bytes(path, x0, y0, x1, y1):
     return b"".join(bytes(data[(y * width + x0) * 4:(y * width + x1) * 4]) for y in range(y0, y1))
 
 
+# Logged by the session after it has posted its main screen (the payload's
+# work file is written right after).
+MAIN_SCREEN_MARK = "File Init end"
+
+
 class Session:
     """One interactive VynPack.exe: started, its windows found, clicked and
     photographed; never left running."""
@@ -660,6 +670,7 @@ class Session:
     def __init__(self, test, *args, env_extra=None, exe=None):
         self.test = test
         self.prefix = test.prefix
+        self._inits_before = self.prefix.log_text().count(MAIN_SCREEN_MARK)
         self.proc, self._out, self._err = start_installer(self.prefix, exe or test.build.vynpack,
                                                           list(args), env_extra=env_extra)
         test.addCleanup(self.close)
@@ -689,6 +700,15 @@ class Session:
             self.test.fail("no %dx%d window in %d s; windows: %r" % (size[0], size[1], timeout,
                                                                      windows(self.prefix)))
         return found
+
+    def main_screen(self, window, name, **settled_args):
+        """settled() once this session has posted its main screen. The window
+        shows before the machine checks end; under load its picture can stay
+        the same, without the main screen's controls, for longer than
+        settled() waits, and a click there finds no button."""
+        wait_for(lambda: self.prefix.log_text().count(MAIN_SCREEN_MARK) > self._inits_before
+                 or self.proc.poll() is not None, 120)
+        return self.settled(window, name, **settled_args)
 
     def settled(self, window, name, least=2.5, timeout=60, stable=True):
         """Waits until the window's picture stops changing (at least |least|

@@ -65,13 +65,13 @@ class EarlierTest(e2e.E2ETestCase):
     def test_repair_caption_and_hidden_custom_links(self):
         fresh = Session(self)
         main = fresh.window(MAIN_SIZE)
-        fresh_shot = fresh.settled(main, "1-main-fresh")
+        fresh_shot = fresh.main_screen(main, "1-main-fresh")
         self.quit_session(fresh, main)
 
         self.make_earlier()
         over = Session(self)
         main = over.window(MAIN_SIZE)
-        over_shot = over.settled(main, "2-main-over-earlier")
+        over_shot = over.main_screen(main, "2-main-over-earlier")
         self.assertGreater(e2e.region_spread(fresh_shot, *CUSTOM_LINKS), 60,
                            "a fresh install shows the custom link")
         self.assertFalse(e2e.region_has_blue(fresh_shot, *SAVEDATA_BOX),
@@ -90,7 +90,7 @@ class EarlierTest(e2e.E2ETestCase):
         self.make_earlier()
         s = Session(self)
         main = s.window(MAIN_SIZE)
-        s.settled(main, "1-main")
+        s.main_screen(main, "1-main")
         self.install_through(s, main, confirm_delete=False)
         with open(self.instance_disk("Vyn_1"), "rb") as f:
             self.assertEqual(f.read(), b"user data of Vyn_1")
@@ -107,7 +107,7 @@ class EarlierTest(e2e.E2ETestCase):
         self.make_earlier()
         s = Session(self)
         main = s.window(MAIN_SIZE)
-        s.settled(main, "1-main")
+        s.main_screen(main, "1-main")
         s.click(main, AT_SAVEDATA)  # untick "Install with previous data"
         s.settled(main, "2-main-unticked", least=1)
         self.install_through(s, main, confirm_delete=True)

@@ -51,7 +51,7 @@ class InteractiveTest(e2e.E2ETestCase):
         s = Session(self, env_extra={"VYN_STANDIN_VYN_RECORD": RECORD,
                                      "VYN_STANDIN_VYNVM_RUN_MS": "12000"})
         main = s.window(MAIN_SIZE)
-        self.assertPainted(s.settled(main, "1-main"), "main screen")
+        self.assertPainted(s.main_screen(main, "1-main"), "main screen")
         s.click(main, AT_CUSTOM)
         custom = s.window(CUSTOM_SIZE, hwnd=main.hwnd)
         shot = s.settled(custom, "2-custom")
@@ -94,7 +94,7 @@ class InteractiveTest(e2e.E2ETestCase):
     def test_quit_before_installing(self):
         s = Session(self)
         main = s.window(MAIN_SIZE)
-        s.settled(main, "1-main")
+        s.main_screen(main, "1-main")
         s.click(main, AT_CLOSE)
         quit_window = s.window(QUIT_SIZE)
         s.settled(quit_window, "2-quit", least=1)
@@ -110,7 +110,7 @@ class InteractiveTest(e2e.E2ETestCase):
     def test_second_instance_brings_the_first_to_the_front(self):
         s = Session(self)
         main = s.window(MAIN_SIZE)
-        s.settled(main, "1-main")
+        s.main_screen(main, "1-main")
         self.prefix.helper("minimize", main.hwnd)
         self.assertTrue(e2e.wait_for(lambda: any(w.iconic for w in e2e.windows(self.prefix)), 10),
                         "the window was not minimised")

@@ -87,6 +87,9 @@ def drive_root_refused():
     saved_local = reg("query", SHELL_FOLDERS, "/v", "Local AppData")
     saved_desktop = reg("query", SHELL_FOLDERS, "/v", "Desktop")
     saved_path = reg("query", SETUP_INFO, "/v", "InstallPath")
+    # Restored as found: a key this check made must not stay behind, empty,
+    # for the tests that run in the prefix after it.
+    setup_info_existed = "Unable to find" not in reg("query", SETUP_INFO)
     os.symlink(root, link)
     try:
         reg("add", SHELL_FOLDERS, "/v", "Local AppData", "/t", "REG_EXPAND_SZ", "/d", local, "/f")
@@ -111,8 +114,10 @@ def drive_root_refused():
         if "REG_SZ" in saved_path:
             value = saved_path.split("REG_SZ", 1)[1].strip().splitlines()[0].strip()
             reg("add", SETUP_INFO, "/v", "InstallPath", "/d", value, "/f")
-        else:
+        elif setup_info_existed:
             reg("delete", SETUP_INFO, "/v", "InstallPath", "/f")
+        else:
+            reg("delete", SETUP_INFO, "/f")
 
 
 def main():
