@@ -11,11 +11,15 @@
 //                         (a Windows exception, as a crashing tool would)
 //   VYN_OFFER_RECORD      file (wide path) to which every call appends one
 //                         UTF-8 line "N TEXT"
-// Calls 3 (the window) and 4 (show) do nothing with the window: the real
-// tool draws into it; the stand-in only answers.
+// Call 3 hands over the window the tool draws its offer into and the area
+// to use ({"wnd":"H", "x":"6", ...}): the stand-in puts a plain card there,
+// as the real tool puts its content, so a screenshot shows where the offer
+// sits. Call 4 (show) only answers.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +48,24 @@ void Record(int call, const wchar_t* json) {
   ::CloseHandle(h);
 }
 
+// The decimal value of "name":"digits" in the tool's JSON text; 0 when absent.
+unsigned long long Field(const wchar_t* json, const wchar_t* name) {
+  if (!json) return 0;
+  const std::wstring key = std::wstring(L"\"") + name + L"\":\"";
+  const wchar_t* at = std::wcsstr(json, key.c_str());
+  return at ? std::wcstoull(at + key.size(), nullptr, 10) : 0;
+}
+
+void PlaceCard(const wchar_t* json) {
+  HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(Field(json, L"wnd")));
+  if (!::IsWindow(parent)) return;
+  ::CreateWindowExW(0, L"STATIC", L"Partner offer (stand-in)",
+                    WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE,
+                    static_cast<int>(Field(json, L"x")), static_cast<int>(Field(json, L"y")),
+                    static_cast<int>(Field(json, L"width")), static_cast<int>(Field(json, L"height")),
+                    parent, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int __stdcall InvokeW(int call, const wchar_t* json) {
@@ -52,6 +74,7 @@ extern "C" __declspec(dllexport) int __stdcall InvokeW(int call, const wchar_t* 
   if (Env(L"VYN_OFFER_THROW_" + n) == L"1") throw std::runtime_error("offer tool failure");
   if (Env(L"VYN_OFFER_FAULT_" + n) == L"1")
     ::RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+  if (call == 3) PlaceCard(json);
   const std::wstring result = Env(L"VYN_OFFER_RESULT_" + n);
   if (!result.empty()) return static_cast<int>(std::wcstol(result.c_str(), nullptr, 10));
   return call == 5 || call == 6 ? 0 : 1;

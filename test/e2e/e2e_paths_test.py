@@ -122,7 +122,14 @@ class PathsTest(e2e.E2ETestCase):
                 self.assertTrue(e2e.wait_for(lambda: [w for w in e2e.windows(self.prefix)
                                                       if (w.w, w.h) == OFFER_WINDOW_SIZE], 20),
                                 "no offer window")
-                s.settled(offer, answer + "-2-offer")
+                shot = s.settled(offer, answer + "-2-offer")
+                # The tool's content (the stand-in's card) sits where call 3
+                # put it: 6 pixels into the black offer window, 628 wide.
+                self.assertGreater(e2e.region_brightest(shot, 20, 50, 630, 80), 100,
+                                   "no tool content in the offer window")
+                for x0, x1 in ((6, 12), (640, 646)):
+                    self.assertLess(e2e.region_brightest(shot, x0, 38, x1, 366), 20,
+                                    "the tool's content is not where call 3 put it")
                 self.assertEqual(self.offer_calls()[:4], ["1", "2", "3", "4"])
                 self.assertEqual(len(self.tool_folders()), 1)
                 s.click(offer, at)
