@@ -16,22 +16,17 @@
 namespace util {
 namespace {
 
-using testing::Exists;
-using testing::FixturePath;
-using testing::ReadTextFile;
-using testing::ScopedTempDir;
-
 class Extract7zLockedTest : public ::testing::Test {
  protected:
   void SetUp() override {
     note_ = ErrorNotePath();
     (void)CreateDirectoryTree(note_.c_str());
     ::DeleteFileW(note_.c_str());
-    ASSERT_EQ(Extract7z(FixturePath(L"adb.7z"), dir_.path()), k7zOk);
+    ASSERT_EQ(Extract7z(testing::FixturePath(L"adb.7z"), dir_.path()), k7zOk);
   }
   void TearDown() override { ::DeleteFileW(note_.c_str()); }
   std::wstring note_;
-  ScopedTempDir dir_;
+  testing::ScopedTempDir dir_;
 };
 
 TEST_F(Extract7zLockedTest, RunningAdbToolsAreSkipped) {
@@ -39,9 +34,9 @@ TEST_F(Extract7zLockedTest, RunningAdbToolsAreSkipped) {
   ScopedHandle api = testing::StartLockingChild(dir_.Join(L"bin\\AdbWinApi.dll"));
   ASSERT_TRUE(adb && api);
   testing::WriteTextFile(dir_.Join(L"bin\\other.dll"), "stale");
-  EXPECT_EQ(Extract7z(FixturePath(L"adb.7z"), dir_.path()), k7zOk);
-  EXPECT_EQ(ReadTextFile(dir_.Join(L"bin\\other.dll")), "other\n");
-  EXPECT_FALSE(Exists(note_));
+  EXPECT_EQ(Extract7z(testing::FixturePath(L"adb.7z"), dir_.path()), k7zOk);
+  EXPECT_EQ(testing::ReadTextFile(dir_.Join(L"bin\\other.dll")), "other\n");
+  EXPECT_FALSE(testing::Exists(note_));
   testing::EndChild(adb);
   testing::EndChild(api);
 }
@@ -50,8 +45,8 @@ TEST_F(Extract7zLockedTest, OtherLockedFileEndsWith11AndANote) {
   const std::wstring locked = dir_.Join(L"bin\\other.dll");
   ScopedHandle holder = testing::StartLockingChild(locked);
   ASSERT_TRUE(holder);
-  EXPECT_EQ(Extract7z(FixturePath(L"adb.7z"), dir_.path()), k7zOutputError);
-  std::string note = ReadTextFile(note_);
+  EXPECT_EQ(Extract7z(testing::FixturePath(L"adb.7z"), dir_.path()), k7zOutputError);
+  std::string note = testing::ReadTextFile(note_);
   EXPECT_NE(note.find("file name is:"), std::string::npos) << note;
   EXPECT_NE(note.find("bin\\other.dll"), std::string::npos) << note;
   testing::EndChild(holder);
