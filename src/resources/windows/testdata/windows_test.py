@@ -56,7 +56,7 @@ SCREEN_CHECKS = {
                ("line", (96, 368, 112, 396), True, 40, "install folder box's left edge")],
     "offer": [("contrast", (102, 398, 318, 438), 100, "accept caption"),
               ("contrast", (334, 398, 550, 438), 100, "reject caption")],
-    "download": [("line", (560, 448, 610, 468), True, 30, "separator between the links"),
+    "download": [("line", (586, 450, 600, 468), True, 30, "separator between the links"),
                  ("line", (30, 376, 620, 390), False, 20, "progress bar"),
                  ("contrast", (22, 400, 500, 440), 80, "installing text")],
     "complete": [("contrast", (200, 300, 452, 328), 80, "start caption on its fill")],
