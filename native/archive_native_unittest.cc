@@ -166,6 +166,41 @@ TEST(Unpack7zNativeTest, RefusedWriteEndsTheRun) {
   }
 }
 
+// Throws, instead of refusing, the write that would pass |limit| bytes in
+// all (something that is no std::exception, as a library might throw), and
+// counts the writes that come after.
+class ThrowingOutput : public TreeOutput {
+ public:
+  explicit ThrowingOutput(size_t limit) : limit_(limit) {}
+  bool Write(const Byte* data, size_t size) override {
+    if (thrown_) ++after_throw_;
+    if (thrown_ || written_ + size > limit_) {
+      thrown_ = true;
+      throw 7;
+    }
+    written_ += size;
+    return TreeOutput::Write(data, size);
+  }
+  size_t written_ = 0, after_throw_ = 0;
+  bool thrown_ = false;
+
+ private:
+  size_t limit_;
+};
+
+// A write that throws on the helper thread (every streamed entry goes there
+// in pieces of 4 KB) counts as a refused piece: the run ends with 11, the
+// process goes on, and nothing decoded after it is handed out.
+TEST(Unpack7zNativeTest, ThrowingWriteOnTheHelperThreadIsARefusal) {
+  ThrowingOutput output(4 << 20);
+  const char* message = nullptr;
+  EXPECT_EQ(Unpack("lzma2_big.7z", &output, 4096, &message), util::k7zOutputError);
+  EXPECT_STREQ(message, "can not write output file");
+  EXPECT_TRUE(output.thrown_);
+  EXPECT_EQ(output.after_throw_, 0u);
+  EXPECT_LE(output.written_, size_t(4 << 20));
+}
+
 TEST(Unpack7zNativeTest, BadArchivesEndWithTheirCode) {
   const std::pair<const char*, int> cases[] = {
       {"bad_crc.7z", util::k7zCrcError},      {"bad_crc_lzma2.7z", util::k7zCrcError},

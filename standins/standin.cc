@@ -120,18 +120,41 @@ std::string ToUtf8(std::wstring_view text) {
   return out;
 }
 
+namespace {
+
+void AppendLine(const std::wstring& path, const std::string& line) {
+  HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  const std::string text = line + "\n";
+  DWORD written = 0;
+  ::WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+}  // namespace
+
+std::string OwnIntegrityLevel() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return "unknown";
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+  std::string level = "unknown";
+  std::string buffer(size, '\0');
+  if (size && ::GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+    const auto* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer.data());
+    const UCHAR count = *::GetSidSubAuthorityCount(label->Label.Sid);
+    if (count > 0) level = std::to_string(*::GetSidSubAuthority(label->Label.Sid, count - 1));
+  }
+  ::CloseHandle(token);
+  return level;
+}
+
 void Begin(const Settings& settings) {
   std::wstring record = settings.Text(L"record", L"");
-  if (!record.empty()) {
-    HANDLE file = ::CreateFileW(record.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      std::string line = ToUtf8(::GetCommandLineW()) + "\n";
-      DWORD written = 0;
-      ::WriteFile(file, line.data(), DWORD(line.size()), &written, nullptr);
-      ::CloseHandle(file);
-    }
-  }
+  if (!record.empty()) AppendLine(record, ToUtf8(::GetCommandLineW()));
+  std::wstring integrity = settings.Text(L"integrity", L"");
+  if (!integrity.empty()) AppendLine(integrity, OwnIntegrityLevel());
   int delay = settings.Number(L"delay_ms", 0);
   if (delay > 0) ::Sleep(DWORD(delay));
 }

@@ -16,6 +16,9 @@
 //   output     print this instead of the program's own output; "\n", "\r",
 //              "\t" and "\\" are unescaped
 //   record     append the command line, as one UTF-8 line, to this file
+//   integrity  append the process's integrity level (the last part of its
+//              token's label, e.g. 8192 for medium, 12288 for high, or
+//              "unknown") as one line to this file
 #ifndef VYN_STANDINS_STANDIN_H_
 #define VYN_STANDINS_STANDIN_H_
 
@@ -53,7 +56,12 @@ std::wstring Unescape(std::wstring_view text);
 // The arguments after the program path.
 std::vector<std::wstring> Arguments();
 
-// Records the command line ("record") and waits "delay_ms".
+// The last sub-authority of this process's integrity label, in decimal, or
+// "unknown" when the token does not say.
+std::string OwnIntegrityLevel();
+
+// Records the command line ("record") and the integrity level ("integrity"),
+// then waits "delay_ms".
 void Begin(const Settings& settings);
 // Writes |utf8| to standard output as is (no newline translation).
 void Write(std::string_view utf8);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "ui/gdi_resource.h"
 #include "ui/paint_surface.h"
 #include "ui/png_writer.h"
+#include "ui/testdata/run_loop_until.h"
 
 namespace session {
 namespace {
@@ -86,6 +88,22 @@ class WebGameWindowTest : public ::testing::Test {
     ui_loop_.PostDelayedTask(base::NewClosureTask([this]() { ui_loop_.PostQuit(); }),
                              static_cast<base::TimeDelta>(ms) * 1000);
     ui_loop_.Run();
+  }
+
+  // Runs the UI loop until |done| holds, at most |limit_ms|; returns
+  // |done|'s last answer. A wait on what the window shows, not on how long
+  // that usually takes.
+  bool PumpUntil(const std::function<bool()>& done, int limit_ms = 10000) {
+    ui::RunLoopUntil(&ui_loop_, done, limit_ms);
+    return done();
+  }
+
+  // Until the window has no message waiting (its posted repaints done).
+  bool PumpUntilSettled(HWND hwnd) {
+    return PumpUntil([hwnd]() {
+      MSG message;
+      return !::PeekMessageW(&message, hwnd, 0, 0, PM_NOREMOVE);
+    });
   }
 
   RECT WindowRect() const {
@@ -203,8 +221,7 @@ TEST_F(WebGameWindowTest, ClosingRules) {
   RECT first = WindowRect();
   EXPECT_EQ(first.left, home.left - 2);  // the first step: 2 pixels left
   EXPECT_EQ(first.top, home.top);
-  Pump(1200);
-  EXPECT_FALSE(window_->shaking());
+  EXPECT_TRUE(PumpUntil([this]() { return !window_->shaking(); })) << "the shake did not end";
   EXPECT_FALSE(Visible(L"id_static_tryshutdown"));
   RECT after = WindowRect();
   EXPECT_EQ(after.left, home.left);
@@ -238,10 +255,10 @@ TEST_F(WebGameWindowTest, ChangeOfScreenIsOneRepaint) {
   // Hiding the main panel, showing the download panel and resizing the
   // window end in one layered repaint that leaves the same pixels as a
   // whole repaint of the new screen.
-  Pump(200);
+  ASSERT_TRUE(PumpUntilSettled(window_->hwnd()));
   const int before = window_->layered_paint_count();
   window_->ShowDownloadScreen();
-  Pump(200);
+  ASSERT_TRUE(PumpUntilSettled(window_->hwnd()));
   EXPECT_EQ(window_->layered_paint_count(), before + 1);
   const std::vector<uint8_t> once = Pixels(*window_);
   ASSERT_EQ(once.size(), size_t(kWindowWidth) * kDownloadHeight * 4);

@@ -323,11 +323,12 @@ TEST_F(ControlsTest, SixteenBitDisplayPaintsThroughWmPaint) {
   EXPECT_EQ(window.layered_paint_count(), 0);
   EXPECT_FALSE(::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);
   ::UpdateWindow(hwnd);
-  ::Sleep(200);
   Pump();
 
   // What the screen shows: the frame's colour inside the window, the
-  // disabled (grey) frame of the Count button's strip.
+  // disabled (grey) frame of the Count button's strip. The X server shows
+  // the drawing a moment after it was made: the pixels are read until both
+  // show what is checked (or 3 s passed), then checked.
   RECT wr = {};
   ::GetWindowRect(hwnd, &wr);
   auto screen = [&](int x, int y) {
@@ -340,7 +341,14 @@ TEST_F(ControlsTest, SixteenBitDisplayPaintsThroughWmPaint) {
     return std::abs(GetRValue(c) - r) < 24 && std::abs(GetGValue(c) - g) < 24 &&
            std::abs(GetBValue(c) - b) < 24;
   };
-  COLORREF frame = screen(200, 140), button = screen(30, 64);
+  COLORREF frame = 0, button = 0;
+  for (int waited = 0; waited <= 3000; waited += 20) {
+    Pump();
+    frame = screen(200, 140);
+    button = screen(30, 64);
+    if (close_to(frame, 0x2A, 0x2D, 0x37) && close_to(button, 0x80, 0x80, 0x80)) break;
+    ::Sleep(20);
+  }
   EXPECT_TRUE(close_to(frame, 0x2A, 0x2D, 0x37)) << std::hex << frame;
   EXPECT_TRUE(close_to(button, 0x80, 0x80, 0x80)) << std::hex << button;
   ::ShowWindow(hwnd, SW_HIDE);

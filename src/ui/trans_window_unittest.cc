@@ -534,15 +534,18 @@ TEST_F(TransWindowTest, RealWindowTakesRealClicksAndRunsAModalDialog) {
   int counted = 0;
   window->FindElement(L"id_count")->SetClickHandler([&] { ++counted; });
   // The Count button: client (20..180, 60..100), window at (100, 100).
-  std::thread clicker([] { ::Sleep(300); MoveAndClick(200, 180); });
+  // The window is shown and painted: the click can come at once.
+  const int paints_before_click = window->layered_paint_count();
+  std::thread clicker([] { MoveAndClick(200, 180); });
   RunUntil(loop_, [&] { return counted > 0; }, 5000);
   clicker.join();
   EXPECT_EQ(counted, 1);
 
   // The screen shows the window; the button under the pointer is in its
   // hover frame (lighter blue), the frame's corner outside the region is not
-  // the window's colour.
-  RunUntil(loop_, [] { return false; }, 300);
+  // the window's colour. The hover frame is pushed after the click's
+  // repaints: wait until the count has moved twice (press, release).
+  RunUntil(loop_, [&] { return window->layered_paint_count() >= paints_before_click + 2; }, 3000);
   RECT rect = {100, 100, 500, 340};
   auto shot = Screenshot(rect, "ui_real_window.png");
   auto at = [&](int x, int y) {
@@ -562,29 +565,31 @@ TEST_F(TransWindowTest, RealWindowTakesRealClicksAndRunsAModalDialog) {
   INT_PTR dialog_result = -1;
   int owner_paints_during_modal = 0;
   auto* progress = static_cast<CProgressCtl*>(window->FindElement(L"id_progress"));
+  auto dialog_paint = std::make_shared<FirstPaintWatch>();
   window->FindElement(L"id_modal")->SetClickHandler([&] {
     CTransWindow dialog;
     ASSERT_TRUE(dialog.CreateFromResource(nullptr, L"UI_DIALOG", window->hwnd()));
+    WatchFirstPaint(loop_, &dialog, dialog_paint);
     dialog.FindElement(L"id_ok")->SetClickHandler([&] { dialog.EndModal(1); });
     dialog.FindElement(L"id_cancel")->SetClickHandler([&] { dialog.EndModal(2); });
     const int paints_before = window->layered_paint_count();
     // A posted task moves the owner's progress bar while the dialog runs.
     loop_->PostDelayedTask(base::NewClosureTask([progress] { progress->SetValue(0.5f); }), 300 * 1000);
     dialog_result = dialog.RunModal();
+    dialog_paint->stop = true;
     owner_paints_during_modal = window->layered_paint_count() - paints_before;
   });
-  std::thread clicker2([] {
-    ::Sleep(300);
+  std::thread clicker2([&] {
     MoveAndClick(380, 180);  // the Dialog button
-    // OK in the dialog at (150, 150): client (80, 100). Wait until it shows.
+    // OK in the dialog at (150, 150): client (80, 100). Wait until it shows
+    // its first picture.
     HWND dialog = nullptr;
-    for (int i = 0; i < 400 && !dialog; ++i) {
+    for (int i = 0; i < 400 && !(dialog && dialog_paint->painted); ++i) {
       HWND found = ::FindWindowW(L"VynTransWindow", L"Dialog");
       if (found && ::IsWindowVisible(found)) dialog = found;
       ::Sleep(20);
     }
     if (!dialog) return;
-    ::Sleep(300);
     MoveAndClick(230, 250);
     // Never leave the test hanging in the modal loop if the click was lost.
     for (int i = 0; i < 150 && ::IsWindow(dialog); ++i) ::Sleep(20);

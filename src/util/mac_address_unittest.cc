@@ -1,6 +1,12 @@
 #include "util/mac_address.h"
 
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace util {
 namespace {
@@ -38,12 +44,49 @@ TEST(MacAddressTest, OnlyTheLastIpOfAnAdapterCounts) {
   EXPECT_EQ(ChooseMacAddressText({a}), "");
 }
 
-TEST(MacAddressTest, SystemQueryGivesAWellFormedTextOrNothing) {
-  std::string text = GetMacAddressText();
-  if (!text.empty()) {
-    ASSERT_EQ(text.size(), 17u) << text;
-    for (size_t i = 2; i < 17; i += 3) EXPECT_EQ(text[i], ':');
+// The MAC texts of the adapters that qualify, read through another query
+// than the code's (GetAdaptersAddresses): not loopback, six non-zero address
+// bytes, an IPv4 address other than 0.0.0.0.
+std::vector<std::string> QualifyingAdapters() {
+  std::vector<unsigned char> buffer(16384);
+  ULONG size = ULONG(buffer.size());
+  ULONG rc = ::GetAdaptersAddresses(AF_INET, 0, nullptr,
+                                    reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+  if (rc == ERROR_BUFFER_OVERFLOW) {
+    buffer.assign(size, 0);
+    rc = ::GetAdaptersAddresses(AF_INET, 0, nullptr,
+                                reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
   }
+  std::vector<std::string> found;
+  if (rc != NO_ERROR) return found;
+  for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a; a = a->Next) {
+    if (a->IfType == IF_TYPE_SOFTWARE_LOOPBACK || a->PhysicalAddressLength != 6) continue;
+    std::array<uint8_t, 6> mac{};
+    for (size_t i = 0; i < 6; ++i) mac[i] = a->PhysicalAddress[i];
+    if (mac == std::array<uint8_t, 6>{}) continue;
+    for (auto* u = a->FirstUnicastAddress; u; u = u->Next) {
+      const auto* ip = reinterpret_cast<const sockaddr_in*>(u->Address.lpSockaddr);
+      if (ip && ip->sin_family == AF_INET && ip->sin_addr.s_addr != 0) {
+        found.push_back(FormatMacText(mac));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// On a host with an adapter that qualifies the text names one of them; it
+// is never empty there.
+TEST(MacAddressTest, SystemQueryNamesAnAdapterOfThisHost) {
+  const std::vector<std::string> adapters = QualifyingAdapters();
+  const std::string text = GetMacAddressText();
+  if (adapters.empty()) {
+    EXPECT_EQ(text, "") << "no adapter here has an address";
+    GTEST_SKIP() << "this host has no non-loopback adapter with an IPv4 address";
+  }
+  ASSERT_EQ(text.size(), 17u) << "\"" << text << "\"";
+  EXPECT_NE(std::find(adapters.begin(), adapters.end(), text), adapters.end())
+      << text << " is none of this host's adapters";
 }
 
 }  // namespace

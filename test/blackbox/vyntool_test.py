@@ -29,6 +29,31 @@ def vyntool(*args, env_extra=None):
     return out.returncode, out.stdout.decode("utf-8")
 
 
+def host_adapters():
+    """MAC texts ("AA:BB:...", capitals) of this host's interfaces that have
+    an IPv4 address, loopback and all-zero addresses left out."""
+    import fcntl
+    import socket
+    import struct
+    found = set()
+    probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        for _, name in socket.if_nameindex():
+            try:
+                with open("/sys/class/net/%s/address" % name) as f:
+                    mac = f.read().strip().upper()
+                fcntl.ioctl(probe.fileno(), 0x8915,  # SIOCGIFADDR: fails without an IPv4 address
+                            struct.pack("256s", name.encode()[:15]))
+            except OSError:
+                continue
+            if name != "lo" and re.match(r"^([0-9A-F]{2}:){5}[0-9A-F]{2}$", mac) and \
+                    mac != "00:00:00:00:00:00":
+                found.add(mac)
+    finally:
+        probe.close()
+    return found
+
+
 def fields(text):
     return dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
 
@@ -98,9 +123,14 @@ class IdentityTest(unittest.TestCase):
         self.assertEqual((rc, out.strip()), (0, "7.0.6.2000"))
         self.assertEqual(vyntool("version", os.path.join(EXE_DIR, "nope.exe"))[0], 1)
 
-    def test_mac_text_shape(self):
+    def test_mac_text_names_an_adapter_of_this_host(self):
+        # Wine lists the host's network interfaces as its adapters.
+        adapters = host_adapters()
         text = vyntool("mac")[1].strip()
-        self.assertRegex(text, r"^([0-9A-F]{2}:){5}[0-9A-F]{2}$|^$")
+        if not adapters:
+            self.assertEqual(text, "")
+            self.skipTest("this host has no non-loopback interface with an IPv4 address")
+        self.assertIn(text, adapters, "not a MAC address of this host's adapters")
 
 
 def wine_path(path):

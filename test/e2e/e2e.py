@@ -438,6 +438,51 @@ def windows(prefix):
     return found
 
 
+class WindowWatcher:
+    """Every window kind VynPack.exe shows while it runs, seen from inside
+    Wine every 5 ms (e2e_helper watchwindows): a screen shown for a moment
+    between two looks of a slower poll is still seen. Start it before the
+    installer; stop() returns the sizes seen, in the order they first
+    showed, as (w, h)."""
+
+    def __init__(self, prefix, limit_ms=600000):
+        self.prefix = prefix
+        self._dir = tempfile.mkdtemp(prefix="vyn-watch-", dir=prefix.path)
+        self._stop = os.path.join(self._dir, "stop")
+        self._out = open(os.path.join(self._dir, "out.txt"), "w+b")
+        self.proc = subprocess.Popen(["wine", prefix.build.helper, "watchwindows",
+                                      prefix.win(self._stop), str(limit_ms)],
+                                     env=prefix.env, stdout=self._out, stderr=subprocess.DEVNULL,
+                                     stdin=subprocess.DEVNULL)
+        if not wait_for(lambda: "watching" in self._text() or self.proc.poll() is not None, 60, 0.05) \
+                or self.proc.poll() is not None:
+            raise RuntimeError("the window watcher did not start: " + self._text())
+
+    def _text(self):
+        self._out.flush()
+        with open(self._out.name, "rb") as f:
+            return f.read().decode("utf-8", "replace").replace("\r\n", "\n")
+
+    def stop(self):
+        open(self._stop, "w").close()
+        try:
+            self.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        text = self._text()
+        self._out.close()
+        shutil.rmtree(self._dir, ignore_errors=True)
+        if "end" not in text.splitlines():
+            raise RuntimeError("the window watcher did not finish: " + text)
+        sizes = []
+        for line in text.splitlines():
+            m = re.match(r"^seen=\d+ (\d+)x(\d+)$", line)
+            if m and (int(m.group(1)), int(m.group(2))) not in sizes:
+                sizes.append((int(m.group(1)), int(m.group(2))))
+        return sizes
+
+
 def wait_for(predicate, timeout, step=0.3):
     """Polls |predicate| until it returns something true or |timeout| passes."""
     deadline = time.time() + timeout
@@ -554,21 +599,20 @@ class E2ETestCase(unittest.TestCase):
 
     def assertReports(self, expected):
         """The reports since the test began are exactly |expected| (names, in
-        the order the installer made them) and each is signed right. Reports
-        travel on their own connections and may arrive out of order, so the
-        order checked is that of their signed timestamps. Returns them in
-        |expected| order as (name, pairs, request)."""
+        the order the installer made them) and each is signed right. The order
+        checked is the stand-in's order of arrival (its request log is written
+        as each request comes in, numbered): each report of a session is made
+        only after the step before it has ended, so it arrives after the one
+        before it. (Their signed timestamps have whole seconds: reports of
+        the same second would pass in any order.) Returns them as (name,
+        pairs, request)."""
         reports = self.standin.reports()
-        self.assertEqual(sorted(n for n, _, _ in reports), sorted(expected), reports)
-        ordered = []
-        for name in expected:
-            match = next(r for r in reports if r[0] == name and r not in ordered)
-            ordered.append(match)
-        stamps = [int(pairs.get("timestamp", "0")) for _, pairs, _ in ordered]
-        self.assertEqual(stamps, sorted(stamps), "reports made out of order: %s" % list(zip(expected, stamps)))
-        for name, _, request in ordered:
+        arrived = [name for name, _, _ in sorted(reports, key=lambda r: r[2].get("seq", 0))]
+        self.assertEqual(arrived, list(expected), "reports (in the order they arrived): %r"
+                         % [(n, r.get("seq")) for n, _, r in reports])
+        for name, _, request in reports:
             self.assertTrue(request.get("sign_ok"), "report %s is not signed right" % name)
-        return ordered
+        return sorted(reports, key=lambda r: r[2].get("seq", 0))
 
     def assertInstalledTree(self, install_folder_unix):
         problems = tree_differences(self.build.manifest, install_folder_unix, skip=("bin/language.ini",))

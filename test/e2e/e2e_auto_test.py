@@ -7,7 +7,6 @@ usage: e2e_auto_test.py --build BUILD_DIR --prefix-template PREFIX [unittest arg
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
@@ -28,22 +27,16 @@ class AutoTest(e2e.E2ETestCase):
         os.makedirs(self.prefix.unix(r"C:\e2e"), exist_ok=True)
 
     def test_auto_installs_starts_the_player_and_ends(self):
-        sizes = set()
-        last = [0.0]
-
-        def look(elapsed):
-            if elapsed - last[0] >= 0.5:
-                last[0] = elapsed
-                sizes.update((w.w, w.h) for w in e2e.windows(self.prefix))
-            return False
-
+        watcher = e2e.WindowWatcher(self.prefix)
         outcome = e2e.run_installer(self.prefix, self.build.vynpack,
                                     ["-auto", "-installpath:" + FOLDER, "-startcmd:e2e_start"],
-                                    timeout=300, env_extra={"VYN_STANDIN_VYN_RECORD": RECORD}, watch=look)
+                                    timeout=300, env_extra={"VYN_STANDIN_VYN_RECORD": RECORD})
+        sizes = watcher.stop()
         self.assertFalse(outcome.timed_out, "the automatic install did not end")
         self.assertEqual(outcome.exit_code, 1)
-        self.assertIn(e2e.INSTALLING_SIZE, sizes, "the installing screen was not seen: %s" % sizes)
-        self.assertNotIn(e2e.MAIN_SIZE, sizes, "a main or complete screen was shown: %s" % sizes)
+        # Watched all along: only ever the installing screen, never the main
+        # or complete screen, a quit window or a prompt, even for a moment.
+        self.assertEqual(sizes, [e2e.INSTALLING_SIZE], "window sizes shown, in order")
         self.assertEqual(e2e.tree_differences(self.build.manifest, self.prefix.unix(FOLDER),
                                               skip=("bin/language.ini",)), [])
         # The player: its first start during the install, then the start at the
@@ -64,8 +57,6 @@ class AutoTest(e2e.E2ETestCase):
         self.assertIn("-administrator", final)
         self.assertTrue(final.rstrip().endswith("e2e_start"), "the start command comes last: " + final)
         self.assertReports(["diagnose", "installstart", "installed"])
-        time.sleep(1)
-        self.assertEqual(e2e.windows(self.prefix), [], "a window outlived the installer")
         self.assertNoSecrets("the log", self.prefix.log_text())
 
 

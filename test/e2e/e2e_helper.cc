@@ -17,11 +17,14 @@
 //   click X Y                 a real left click at screen (X, Y) (SendInput)
 //   clickwatch X Y HWND MS    a click, then the window's positions for MS ms
 //   closewatch HWND MS        WM_CLOSE (Alt+F4, the taskbar), then the same
+//   watchwindows STOP MS      every window kind VynPack.exe shows, until the
+//                             file STOP exists (at most MS ms)
 //   minimize HWND, foreground, close HWND
 #include <windows.h>
 #include <commctrl.h>
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -190,14 +193,41 @@ HWND ParseHwnd(const wchar_t* text) {
   return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::wcstoull(text, nullptr, 10)));
 }
 
+// The visible VynPack.exe windows, each as "HWND WxH".
+std::vector<std::string> WindowKinds() {
+  Found found;
+  ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
+  std::vector<std::string> kinds;
+  for (HWND hwnd : found.windows) {
+    RECT r = {};
+    ::GetWindowRect(hwnd, &r);
+    kinds.push_back(std::to_string(reinterpret_cast<uintptr_t>(hwnd)) + " " +
+                    std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+  }
+  return kinds;
+}
+
+// Prints each window kind of |now| not in |seen| as "PREFIX=HWND WxH" and
+// adds it there.
+void PrintNewKinds(const char* prefix, const std::vector<std::string>& now,
+                   std::vector<std::string>* seen) {
+  for (const std::string& kind : now) {
+    if (std::find(seen->begin(), seen->end(), kind) != seen->end()) continue;
+    std::printf("%s=%s\n", prefix, kind.c_str());
+    seen->push_back(kind);
+  }
+}
+
 // Clicks, then samples the window's position every 5 ms for |ms|: prints
 // each position it takes, in order ("pos=X,Y"), so a shake shows as a run
-// of positions that ends where it began.
+// of positions that ends where it began; and every VynPack.exe window that
+// shows meanwhile and was not there before ("new=HWND WxH": a quit window).
 // |x| < 0: the system's close (WM_CLOSE, as Alt+F4 or the taskbar send it)
 // instead of a click.
 int ClickWatch(int x, int y, HWND hwnd, int ms) {
   RECT before = {};
   if (!::GetWindowRect(hwnd, &before)) return Fail("no such window");
+  std::vector<std::string> seen = WindowKinds();
   std::printf("pos=%ld,%ld\n", before.left, before.top);
   if (x < 0)
     ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
@@ -213,8 +243,30 @@ int ClickWatch(int x, int y, HWND hwnd, int ms) {
       last_x = r.left;
       last_y = r.top;
     }
+    PrintNewKinds("new", WindowKinds(), &seen);
     ::Sleep(5);
   }
+  std::fflush(stdout);
+  return 0;
+}
+
+// Watches VynPack.exe's windows every 5 ms until the file |stop| exists (or
+// |ms| passed): prints "watching" once it has begun, then every window kind
+// ("seen=HWND WxH") the moment it first shows, so a screen shown briefly
+// between two looks of a slower watcher is still seen.
+int WatchWindows(const std::wstring& stop, int ms) {
+  std::vector<std::string> seen;
+  std::printf("watching\n");
+  std::fflush(stdout);
+  const DWORD start = ::GetTickCount();
+  while (::GetFileAttributesW(stop.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         ::GetTickCount() - start < static_cast<DWORD>(ms)) {
+    const size_t before = seen.size();
+    PrintNewKinds("seen", WindowKinds(), &seen);
+    if (seen.size() != before) std::fflush(stdout);
+    ::Sleep(5);
+  }
+  std::printf("end\n");
   std::fflush(stdout);
   return 0;
 }
@@ -344,6 +396,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"clickwatch" && argc == 6)
     return ClickWatch(_wtoi(argv[2]), _wtoi(argv[3]), ParseHwnd(argv[4]), _wtoi(argv[5]));
   if (command == L"closewatch" && argc == 4) return ClickWatch(-1, -1, ParseHwnd(argv[2]), _wtoi(argv[3]));
+  if (command == L"watchwindows" && argc == 4) return WatchWindows(argv[2], _wtoi(argv[3]));
   if (command == L"minimize" && argc == 3) return ::ShowWindow(ParseHwnd(argv[2]), SW_MINIMIZE), 0;
   if (command == L"close" && argc == 3)
     return ::PostMessageW(ParseHwnd(argv[2]), WM_CLOSE, 0, 0) ? 0 : 1;
@@ -355,6 +408,7 @@ int wmain(int argc, wchar_t** argv) {
   std::fprintf(stderr,
                "usage: e2e_helper trust-ca PEM | set-payload EXE ARCHIVE | set-settings EXE XML |"
                " browse-pick ITEM... | shortcut LNK | earlier ROOT [EDITION] | windows |"
-               " click X Y | clickwatch X Y HWND MS | closewatch HWND MS | minimize HWND | close HWND | foreground\n");
+               " click X Y | clickwatch X Y HWND MS | closewatch HWND MS | watchwindows STOP MS |"
+               " minimize HWND | close HWND | foreground\n");
   return 2;
 }

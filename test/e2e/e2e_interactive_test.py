@@ -62,18 +62,26 @@ class InteractiveTest(e2e.E2ETestCase):
         installing = s.window(INSTALLING_SIZE, hwnd=main.hwnd)
         s.settled(installing, "3-installing", least=0.5, stable=False)
 
-        # While installing the close button is disabled: a click does nothing.
+        # While installing the close button is disabled: a click does nothing
+        # (the window stays where it is, no quit window shows).
         code, out, _ = self.prefix.helper("clickwatch", str(installing.x + AT_CLOSE[0]),
                                           str(installing.y + AT_CLOSE[1]), installing.hwnd, "600")
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 0, out)
+        positions = [l[4:] for l in out.splitlines() if l.startswith("pos=")]
+        self.assertEqual(positions, ["%d,%d" % (installing.x, installing.y)],
+                         "the window moved after a click on close")
+        self.assertEqual([l for l in out.splitlines() if l.startswith("new=")], [],
+                         "a window showed after a click on close")
         self.assertIsNone(s.proc.poll(), "a click on close ended the installation")
         # The system's close (Alt+F4, the taskbar) is refused: the window
-        # shakes and comes back where it was.
+        # shakes and comes back where it was; no quit window shows.
         code, out, _ = self.prefix.helper("closewatch", installing.hwnd, "1500")
         positions = [l[4:] for l in out.splitlines() if l.startswith("pos=")]
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 0, out)
         self.assertGreaterEqual(len(positions), 3, "the window did not shake: %s" % positions)
         self.assertEqual(positions[-1], positions[0], "the window did not come back: %s" % positions)
+        self.assertEqual([l for l in out.splitlines() if l.startswith("new=")], [],
+                         "a window showed after the system's close")
         self.assertIsNone(s.proc.poll(), "the close ended the installation")
 
         complete = s.window(MAIN_SIZE, hwnd=main.hwnd, timeout=300)

@@ -141,15 +141,17 @@ class SilentTest(e2e.E2ETestCase):
         self.assertEqual(self.work_files(), [], "the payload's work files are left behind")
 
     def test_unacceptable_folder_ends_with_111_before_any_file(self):
+        drive_c = os.path.join(self.prefix.path, "drive_c")
         for folder in (r"C:\Vyn%TEMP%\Vyn", r"C:\Games.\Vyn"):
             with self.subTest(folder=folder):
+                # Wine drops a name's trailing dot ("Games." is made as
+                # "Games"): only the listing shows that nothing was made.
+                before = sorted(os.listdir(drive_c))
                 outcome = self.install(folder=folder)
                 self.assertEqual(outcome.exit_code, 111, outcome.stdout)
                 self.assertIn("errorNo=111", outcome.stdout)
                 self.assertTrue((self.status() or "").endswith("errorNo=111"), self.status())
-                self.assertFalse(os.path.exists(os.path.join(self.prefix.path, "drive_c", "Games.")))
-                self.assertFalse(any(n.startswith("Vyn%") for n in os.listdir(
-                    os.path.join(self.prefix.path, "drive_c"))), "a folder was made")
+                self.assertEqual(sorted(os.listdir(drive_c)), before, "a folder was made")
                 self.assertIsNone(self.prefix.reg_query(e2e.VENDOR_KEY))
                 self.assertNotIn("installstart", [n for n, _, _ in self.standin.reports()])
                 os.remove(self.prefix.unix(STATUS))

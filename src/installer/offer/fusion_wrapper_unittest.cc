@@ -97,10 +97,12 @@ TEST_F(FusionWrapperTest, ToolThatCannotBeLoadedIsFailureOne) {
   };
   for (const std::wstring& tool : tools) {
     SCOPED_TRACE(util::WideToUtf8(tool));
+    LogCapture this_case;  // only this tool's lines
     FusionWrapper wrapper;
     EXPECT_EQ(wrapper.LoadSdk(L"en", tool), kFusionFailed);
     EXPECT_EQ(wrapper.error_code(), 1);
     EXPECT_FALSE(wrapper.loaded());
+    EXPECT_EQ(LogCapture::Count("init SDK failed."), 1);
     EXPECT_EQ(LogCapture::FileOf("init SDK failed."), "FusionWrapper.cpp");
   }
   EXPECT_EQ(record_.Numbers(), "");

@@ -58,7 +58,8 @@ class ToolRecord {
   ScopedToolSetting setting_;
 };
 
-// Collects the offer's log lines (any thread) while alive.
+// Collects the offer's log lines (any thread) while alive; a new capture
+// starts from no lines.
 class LogCapture {
  public:
   LogCapture() { previous_ = installer::SetStageLogSink(&Sink); Lines().clear(); }
@@ -68,6 +69,13 @@ class LogCapture {
     for (const auto& line : Lines())
       if (line.second == text) return true;
     return false;
+  }
+  // How many times |text| was logged.
+  static int Count(const std::string& text) {
+    std::lock_guard<std::mutex> hold(Lock());
+    int count = 0;
+    for (const auto& line : Lines()) count += line.second == text ? 1 : 0;
+    return count;
   }
   // The source file named by the line |text| (empty when not logged).
   static std::string FileOf(const std::string& text) {

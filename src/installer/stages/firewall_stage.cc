@@ -94,9 +94,13 @@ int AddFirewallRule(const std::wstring& name, const std::wstring& program_path) 
     (void)rules->Remove(rule_name.get());
 
   util::ScopedComPtr<INetFwRule> rule;
-  if (FAILED(::CoCreateInstance(CLSID_NetFwRule, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwRule,
-                                rule.receive_void())))
+  if (g_seam && g_seam->make_rule) {
+    *reinterpret_cast<INetFwRule**>(rule.receive_void()) = g_seam->make_rule();
+    if (!rule) return 3;
+  } else if (FAILED(::CoCreateInstance(CLSID_NetFwRule, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_INetFwRule, rule.receive_void()))) {
     return 3;
+  }
   FirewallRuleValues values;
   values.name = name;
   values.application = program_path;
@@ -112,7 +116,6 @@ int AddFirewallRule(const std::wstring& name, const std::wstring& program_path) 
       FAILED(rule->put_Action(static_cast<NET_FW_ACTION>(values.action))) ||
       FAILED(rule->put_Enabled(values.enabled ? VARIANT_TRUE : VARIANT_FALSE)))
     return 3;
-  if (g_seam && g_seam->before_add) g_seam->before_add(values);
   if (FAILED(rules->Add(rule.get()))) return 3;
   return 0;
 }

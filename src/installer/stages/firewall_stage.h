@@ -13,6 +13,8 @@
 #include "installer/stages/session_state.h"
 #include "installer/stages/stage_services.h"
 
+struct INetFwRule;  // <netfw.h>
+
 namespace stages {
 
 // Results of one rule: 0 added; 1 no current profile or policy object;
@@ -36,14 +38,15 @@ struct FirewallRuleValues {
 // Test seam (file thread, set around the stage). Wine reports its firewall
 // as switched off and keeps no rules (the collection accepts every rule, but
 // Item and the rule's getters are not implemented), so a test answers the
-// profile check itself and watches each rule on its way into the collection;
-// everything else stays the real COM objects.
+// profile check itself and hands in a rule object of its own that records
+// what the stage puts into it; everything else stays the real COM objects.
 struct FirewallSeamForTesting {
   // Replaces steps 1-2 (manager, policy, current profile, its state): 0 on,
   // 1 no profile, 2 switched off. Empty: the real check.
   std::function<int()> profile_check;
-  // Called with the rule's values once they are set, before Add.
-  std::function<void(const FirewallRuleValues&)> before_add;
+  // Replaces the creation of the rule object: a new reference the stage
+  // releases, or null (the rule cannot be made). Empty: CLSID_NetFwRule.
+  std::function<INetFwRule*()> make_rule;
 };
 void SetFirewallSeamForTesting(const FirewallSeamForTesting* seam);
 

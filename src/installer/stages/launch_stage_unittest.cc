@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "installer/stages/engine_stage.h"
 #include "installer/stages/image_update_stage.h"
 #include "installer/stages/install_stages_test_support.h"
@@ -56,18 +58,30 @@ TEST_F(LaunchStageTest, MissingEngineInstallerIsLoggedOnly) {
   EXPECT_TRUE(progress_.empty());
 }
 
+// Each start is recorded on its own: a fresh install builds the machine
+// ("-loadVm"), keeping the data loads it ("-loadAllSaveData"), never both.
 TEST_F(LaunchStageTest, FirstStartArgumentsAndEnd) {
   settings_.silent = true;  // no service folder move here
-  SetStandin(L"Vyn", L"record", record_);
-  FirstPlayerStart(state_, services_, hooks_);
-  state_.keep_data = true;
-  FirstPlayerStart(state_, services_, hooks_);
-  std::string recorded = ReadTextFile(record_);
-  EXPECT_NE(std::string::npos, recorded.find("-loadVm"));
-  EXPECT_NE(std::string::npos, recorded.find("-loadAllSaveData"));
-  EXPECT_FALSE(state_.init_timed_out);
-  ASSERT_FALSE(progress_.empty());
-  EXPECT_EQ(0.999, progress_.back());
+  struct Case {
+    bool keep_data;
+    const char* argument;
+  } cases[] = {{false, "-loadVm"}, {true, "-loadAllSaveData"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const std::wstring record = temp_.Join(c.keep_data ? L"keep.txt" : L"fresh.txt");
+    SetStandin(L"Vyn", L"record", record);
+    state_.keep_data = c.keep_data;
+    progress_.clear();
+    FirstPlayerStart(state_, services_, hooks_);
+    const std::string recorded = ReadTextFile(record);
+    ASSERT_EQ(1, std::count(recorded.begin(), recorded.end(), '\n')) << recorded;
+    const std::string line = recorded.substr(0, recorded.find_last_not_of("\r\n") + 1);
+    const std::string last_argument = line.substr(line.find_last_of(' ') + 1);
+    EXPECT_EQ(c.argument, last_argument) << line;
+    EXPECT_FALSE(state_.init_timed_out);
+    ASSERT_FALSE(progress_.empty());
+    EXPECT_EQ(0.999, progress_.back());
+  }
 }
 
 // The player runs past the limit (shortened to 5 polls of 50 ms).

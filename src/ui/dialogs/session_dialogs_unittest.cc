@@ -76,6 +76,31 @@ bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
 
 POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
+// Button releases the UI thread has taken from its queue: a click is only
+// followed by the next once the dialog has got it.
+std::atomic<int> g_button_ups{0};
+
+LRESULT CALLBACK CountButtonUps(int code, WPARAM w, LPARAM l) {
+  const MSG* message = reinterpret_cast<const MSG*>(l);
+  if (code == HC_ACTION && w == PM_REMOVE && message->message == WM_LBUTTONUP) ++g_button_ups;
+  return ::CallNextHookEx(nullptr, code, w, l);
+}
+
+// Counts the calling (UI) thread's button releases while alive.
+class ScopedButtonUpCounter {
+ public:
+  ScopedButtonUpCounter()
+      : hook_(::SetWindowsHookExW(WH_GETMESSAGE, CountButtonUps, nullptr, ::GetCurrentThreadId())) {}
+  ~ScopedButtonUpCounter() {
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+  }
+  ScopedButtonUpCounter(const ScopedButtonUpCounter&) = delete;
+  ScopedButtonUpCounter& operator=(const ScopedButtonUpCounter&) = delete;
+
+ private:
+  HHOOK hook_;
+};
+
 class SessionDialogsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -148,15 +173,18 @@ class SessionDialogsTest : public testing::Test {
     ModalRun run;
     const HWND window = dialog.hwnd();
     std::atomic<bool> closed_by_clicks{false};
+    auto paint = std::make_shared<FirstPaintWatch>();
+    WatchFirstPaint(loop_, &dialog, paint);
+    ScopedButtonUpCounter counter;
     std::thread clicker([&, window] {
-      WaitFor([&] { return ::IsWindowVisible(window) != FALSE; }, 5000);
+      WaitFor([&] { return ::IsWindowVisible(window) != FALSE && paint->painted; }, 5000);
       if (ready) WaitFor(ready, 5000);
-      ::Sleep(300);
       for (POINT p : points) {
         RECT rect = {};
         if (!::GetWindowRect(window, &rect)) break;
+        const int ups = g_button_ups;
         MoveAndClick(rect.left + p.x, rect.top + p.y);
-        ::Sleep(400);
+        WaitFor([&] { return g_button_ups > ups || !::IsWindow(window); }, 3000);
       }
       // Under Wine without a window manager, hiding a window that was
       // active can take a couple of seconds.
@@ -166,6 +194,7 @@ class SessionDialogsTest : public testing::Test {
     });
     RunInLoop([&] { run.result = dialog.RunModal(); });
     clicker.join();
+    paint->stop = true;
     run.closed_by_clicks = closed_by_clicks;
     EXPECT_EQ(base::MessageLoop::LayerCount(), 0);
     return run;

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "base/message_loop.h"
 #include "base/task.h"
@@ -27,6 +29,30 @@ inline void RunLoopUntil(base::MessageLoop* loop, const std::function<bool()>& d
   };
   loop->PostTask(base::NewClosureTask(poll));
   loop->Run();
+}
+
+// Whether a window has pushed its first picture, as seen on its UI thread.
+struct FirstPaintWatch {
+  std::atomic<bool> painted{false};
+  std::atomic<bool> stop{false};  // set when the window goes: look no more
+};
+
+// Looks every 5 ms, as a task of |loop| (a modal loop runs them too), whether
+// |window| (a CTransWindow or any with layered_paint_count() and
+// layered_painting()) has painted, and then sets |watch|->painted. Another
+// thread waits on that before it clicks. Set |watch|->stop before |window|
+// goes.
+template <typename Window>
+void WatchFirstPaint(base::MessageLoop* loop, const Window* window,
+                     std::shared_ptr<FirstPaintWatch> watch) {
+  if (watch->stop) return;
+  if (window->layered_paint_count() > 0 || !window->layered_painting()) {
+    watch->painted = true;
+    return;
+  }
+  loop->PostDelayedTask(
+      base::NewClosureTask([loop, window, watch] { WatchFirstPaint(loop, window, watch); }),
+      5 * 1000);
 }
 
 }  // namespace ui

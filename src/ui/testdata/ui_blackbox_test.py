@@ -6,7 +6,8 @@ descriptions compiled into ui_fixtures.dll.
       `vyntool layout` of each case must print exactly testdata/layout/<case>.txt
   ui_blackbox_test.py render WINE_RUN VYNTOOL FIXTURES_DLL TESTDATA OUT_DIR
       `vyntool render` of each case must match testdata/golden/<case>.png within
-      a small per-pixel tolerance. VYN_UPDATE_GOLDEN=1 rewrites the goldens
+      a small per-pixel tolerance, and show its rounded shape and what
+      RENDER_CHECKS names. VYN_UPDATE_GOLDEN=1 rewrites the goldens and fails
       (look at them before committing)."""
 import os
 import subprocess
@@ -14,6 +15,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngio import read_png, write_png  # noqa: E402
+import screen_checks  # noqa: E402
+
+# Printed when goldens were rewritten: such a run never passes, so that a
+# picture nobody has looked at cannot become the golden and pass in one go.
+UPDATE_IS_NO_PASS = ("goldens rewritten (VYN_UPDATE_GOLDEN=1): look at them, then run "
+                     "again without it; this run does not count as a pass")
 
 LAYOUT_CASES = [
     # (case, resource, extra arguments)
@@ -38,6 +45,20 @@ RENDER_CASES = [
     ("more", "UI_MORE", ["--state", "pressed:id_radio2"]),
     ("editors", "UI_EDITORS", ["--state", "badge:id_tab2", "--state", "focus:id_number"]),
 ]
+
+# What each fixture window shows besides its rounded shape, checked on the
+# picture itself (client coordinates, from the fixture descriptions).
+_CONTROLS_CHECKS = [("contrast", (36, 8, 140, 28), 100, "title text"),
+                    ("contrast", (40, 68, 160, 92), 80, "install-now caption on its fill"),
+                    ("contrast", (20, 116, 200, 136), 100, "check box and its label")]
+RENDER_CHECKS = {
+    "controls": _CONTROLS_CHECKS,
+    "controls_states": _CONTROLS_CHECKS,
+    "controls_pressed": _CONTROLS_CHECKS,
+    "dialog": [("contrast", (14, 8, 70, 28), 100, "title text"),
+               ("contrast", (50, 88, 110, 112), 50, "pressed OK caption on its fill"),
+               ("contrast", (180, 88, 260, 112), 80, "cancel caption on its fill")],
+}
 
 CHANNEL_TOLERANCE = 8   # per channel, straight RGBA
 MAX_OFF_PIXELS = 20     # pixels allowed beyond it (antialiasing noise)
@@ -100,6 +121,10 @@ def check_render(wine_run, tool, fixtures, testdata, out_dir):
     for case, resource, extra in RENDER_CASES:
         actual_path = os.path.join(out_dir, case + ".png")
         vyntool(wine_run, tool, fixtures, "render", resource, win_path(actual_path), *extra)
+        problems = screen_checks.run(read_png(actual_path), RENDER_CHECKS.get(case, []), case)
+        for problem in problems:
+            print("FAIL %s" % problem)
+        failures += len(problems)
         golden_path = os.path.join(testdata, "golden", case + ".png")
         if update:
             open(golden_path, "wb").write(open(actual_path, "rb").read())
@@ -122,6 +147,9 @@ def main():
         failures = check_layout(wine_run, tool, fixtures, testdata)
     else:
         failures = check_render(wine_run, tool, fixtures, testdata, sys.argv[6])
+    if os.environ.get("VYN_UPDATE_GOLDEN") == "1":
+        print(UPDATE_IS_NO_PASS)
+        sys.exit(1)
     sys.exit(1 if failures else 0)
 
 

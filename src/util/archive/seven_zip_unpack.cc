@@ -50,6 +50,9 @@ int WriteFileEntry(SevenZipReader& reader, UInt32 index, const std::wstring& nam
       write_failed = !skip && !output.Write(piece, n);
       return !write_failed;
     });
+    // The reader's write error is always the sink's refusal, also when the
+    // sink threw on the helper thread and so never returned false here.
+    if (res == SZ_ERROR_WRITE) write_failed = true;
     if (res != SZ_OK && !write_failed) {
       if (!skip) (void)output.CloseFile();
       return res;

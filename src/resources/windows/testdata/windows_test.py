@@ -11,7 +11,9 @@
   windows_test.py screens WINE_RUN VYNTOOL GOLDEN_DIR OUT_DIR
       `vyntool screen` of every main window screen in English and Chinese
       against GOLDEN_DIR/<case>.png (the tolerance of the toolkit's goldens;
-      VYN_UPDATE_GOLDEN=1 rewrites them: look at them before committing),
+      VYN_UPDATE_GOLDEN=1 rewrites them and fails: look at them before
+      committing), and each against what the design says it shows
+      (SCREEN_CHECKS),
       then the main screen in all twenty languages, each translated, put
       side by side in OUT_DIR/main_all_languages.png to look at."""
 import os
@@ -22,8 +24,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "ui", "testdata"))
 from pngio import read_png  # noqa: E402
-from ui_blackbox_test import compare, win_path  # noqa: E402
+from ui_blackbox_test import UPDATE_IS_NO_PASS, compare, win_path  # noqa: E402
 from pngio import write_png  # noqa: E402
+import screen_checks  # noqa: E402
 
 # Resource prefixes by language type, and the main window's file per type.
 PREFIXES = ["", "ENG", "KR", "JP", "VN", "RU", "DE", "FR", "TL", "MS",
@@ -39,6 +42,25 @@ RENDER_CASES = [("%s_%s" % (s, "eng" if t == 1 else "chs"), s, t, []) for t in (
     ("custom_checks_chs", "custom", 0, ["--state", "hover:id_btn_installdir",
                                         "--state", "checked:id_checkbox_autorun"]),
 ]
+# What the design says each screen shows, checked on the picture itself
+# (window coordinates): the title and the close glyph on every screen, and
+# per screen its button captions, separators and text.
+EVERY_SCREEN_CHECKS = [("contrast", (14, 12, 90, 34), 80, "title text"),
+                       ("contrast", (618, 14, 642, 32), 40, "close glyph")]
+SCREEN_CHECKS = {
+    "init": [("contrast", (200, 290, 452, 330), 80, "initialising text")],
+    "main": [("contrast", (200, 300, 452, 328), 80, "install caption on its fill"),
+             ("contrast", (40, 368, 340, 392), 80, "agreement line")],
+    "custom": [("contrast", (200, 300, 452, 328), 80, "install caption on its fill"),
+               ("line", (110, 360, 420, 374), False, 40, "install folder box's top edge"),
+               ("line", (96, 368, 112, 396), True, 40, "install folder box's left edge")],
+    "offer": [("contrast", (102, 398, 318, 438), 100, "accept caption"),
+              ("contrast", (334, 398, 550, 438), 100, "reject caption")],
+    "download": [("line", (586, 450, 600, 468), True, 30, "separator between the links"),
+                 ("line", (30, 376, 620, 390), False, 20, "progress bar"),
+                 ("contrast", (22, 400, 500, 440), 80, "installing text")],
+    "complete": [("contrast", (200, 300, 452, 328), 80, "start caption on its fill")],
+}
 COLOUR_ATTRS = ("color", "textcolor", "hovercolor", "downcolor", "discolor", "linkcolor",
                 "visitedcolor", "hovertext", "downtext", "bgnormalborder", "bgnormalbrush",
                 "bghoverborder", "bghoverbrush", "bgdownborder", "bgdownbrush")
@@ -135,6 +157,10 @@ def check_screens(wine_run, tool, golden_dir, out_dir):
             failures += 1
             print("FAIL %s: %dx%d, expected %dx%d" % ((case,) + actual[:2] + SIZES[name]))
             continue
+        problems = screen_checks.run(actual, EVERY_SCREEN_CHECKS + SCREEN_CHECKS[name], case)
+        for problem in problems:
+            print("FAIL %s" % problem)
+        failures += len(problems)
         golden_path = os.path.join(golden_dir, case + ".png")
         if update:
             open(golden_path, "wb").write(open(actual_path, "rb").read())
@@ -182,6 +208,9 @@ def main():
         failures = check_layout(sys.argv[2], sys.argv[3])
     else:
         failures = check_screens(*sys.argv[2:6])
+        if os.environ.get("VYN_UPDATE_GOLDEN") == "1":
+            print(UPDATE_IS_NO_PASS)
+            sys.exit(1)
     sys.exit(1 if failures else 0)
 
 
