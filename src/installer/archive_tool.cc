@@ -1,8 +1,10 @@
 #include "installer/archive_tool.h"
 
+#include "util/command_line_quote.h"
+
 namespace installer {
 namespace {
-std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
+std::wstring Quote(const std::wstring& text) { return util::QuoteArgument(text); }
 // Archive entry names go bare, as the tool lists them; one with a blank is
 // quoted so it cannot split into two arguments.
 std::wstring EntryName(const std::wstring& name) {

@@ -104,6 +104,20 @@ TEST_F(ArchiveToolRunTest, CapturedExtractionUnpacksIntoAFolderWithBlanks) {
   EXPECT_FALSE(ExtractArchiveCaptured(tool_, temp_.Join(L"missing.7z"), target));
 }
 
+// A target named with its closing backslash (as a drive root always is)
+// reaches 7-Zip as that folder, both ways of running it.
+TEST_F(ArchiveToolRunTest, TargetEndingInABackslash) {
+  EXPECT_EQ(ExtractCommandLine(L"C:\\t\\7za.exe", L"C:\\p.7z", L"D:\\"),
+            L"\"C:\\t\\7za.exe\" x -y \"C:\\p.7z\" -o\"D:\\\\\" -r");
+  const std::wstring captured = temp_.Join(L"captured out\\");
+  ASSERT_TRUE(ExtractArchiveCaptured(tool_, archive_, captured));
+  EXPECT_EQ(ReadTextFile(captured + L"base-disk1.vmdk"), "disk one");
+  EXPECT_EQ(ReadTextFile(captured + L"sub\\note.txt"), "a note");
+  const std::wstring direct = temp_.Join(L"direct out\\");
+  ASSERT_TRUE(RunToolDirect(ExtractCommandLine(tool_, archive_, direct), kDirectExtractSteps));
+  EXPECT_EQ(ReadTextFile(direct + L"base-disk1.vmdk"), "disk one");
+}
+
 TEST_F(ArchiveToolRunTest, DirectRenameThenDirectExtraction) {
   const std::wstring carried_copy = temp_.Join(L"7za copy.exe");
   ASSERT_TRUE(::CopyFileW(tool_.c_str(), carried_copy.c_str(), FALSE));
@@ -161,13 +175,22 @@ TEST_F(ArchiveToolRunTest, DirectRunFailures) {
                              kDirectExtractSteps, kDirectRunStepMs, &code));
   EXPECT_NE(code, 0u);
 
-  // A tool that outlives its steps fails and is logged; it is left running.
+  // A tool that outlives its steps, writing all the while, fails, is logged
+  // and is gone when the call returns: nothing writes its output any more.
+  const std::wstring name = L"scribbler_" + std::to_wstring(::GetCurrentProcessId()) + L".exe";
+  ASSERT_TRUE(::CopyFileW(SiblingPath(L"vyn_test_child.exe").c_str(), temp_.Join(name).c_str(), FALSE));
+  const std::wstring scribbled = temp_.Join(L"scribbled.txt");
   lines_.clear();
-  EXPECT_FALSE(RunToolDirect(util::testing::ChildCommand(L"sleep 3000"), 2, 100, &code));
+  EXPECT_FALSE(RunToolDirect(L"\"" + temp_.Join(name) + L"\" scribble \"" + scribbled + L"\"", 2, 100,
+                             &code));
   EXPECT_EQ(code, static_cast<unsigned long>(STILL_ACTIVE));
   ASSERT_GE(lines_.size(), 2u);
   EXPECT_EQ(lines_[0], "7za timeout!");
   EXPECT_EQ(lines_[1], "get exit code is 259");
+  EXPECT_TRUE(util::FindProcessesByName(name).empty());
+  const std::string written = ReadTextFile(scribbled);
+  ::Sleep(200);
+  EXPECT_EQ(ReadTextFile(scribbled), written);
 
   // A program that cannot start.
   lines_.clear();

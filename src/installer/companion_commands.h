@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace installer {
 
@@ -47,6 +48,7 @@ std::wstring VmHandlePath(const std::wstring& vm_runtime_folder,
                           const std::wstring& vm_handle_executable);
 
 // "\"PROGRAM\" ARGUMENTS" (the blank is there even for empty arguments).
+// Paths and values are quoted with util::QuoteArgument.
 std::wstring ProgramCommand(const std::wstring& program, const std::wstring& arguments);
 
 // Player: "-loadAllSaveData" when the earlier data is kept, else "-loadVm".
@@ -60,8 +62,16 @@ std::wstring ConsoleAddCommand(const std::wstring& console, const std::wstring& 
 // Console: "plus".
 std::wstring ConsolePlusCommand(const std::wstring& console);
 // Downloader: -url:"URL" -size:N -silence -downloadpath:"FILE".
+// The address comes from the image list, so the caller checks it with
+// IsAcceptableDownloadAddress first: quoting alone would not stop a text
+// that the downloader's parser reads differently from ours.
 std::wstring DownloaderCommand(const std::wstring& downloader, const std::wstring& url,
                                uint64_t size, const std::wstring& file);
+// An image address that may go on the downloader's command line: an
+// absolute http:// or https:// address (scheme in any letter case) with a
+// host, and no quotation mark, blank, control character or backslash at its
+// end. Anything else could end the quoted value and add options.
+bool IsAcceptableDownloadAddress(std::wstring_view url);
 // Quit tool: "-c q -p " + process id.
 std::wstring QuitToolCommand(const std::wstring& quit_tool, uint32_t pid);
 // Elevated runner's parameters: the quoted path of the VM handle executable.

@@ -2,6 +2,7 @@
 
 #include "app/app_config.h"
 #include "app/install_settings.h"
+#include "util/command_line_quote.h"
 
 namespace installer {
 
@@ -37,6 +38,6 @@ std::wstring SoftwareRoot(bool is_64bit_system) {
   return is_64bit_system ? L"SOFTWARE\\Wow6432Node\\" : L"SOFTWARE\\";
 }
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+std::wstring Quoted(const std::wstring& text) { return util::QuoteArgument(text); }
 
 }  // namespace installer

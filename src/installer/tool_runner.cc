@@ -62,14 +62,22 @@ bool RunToolDirect(const std::wstring& command_line, int max_steps, int step_ms,
   if (!drainer) delete drained;  // not drained: a talkative tool may then hit the limit
 
   int steps = 0;
+  bool timed_out = false;
   while (::WaitForSingleObject(process.get(), DWORD(step_ms)) == WAIT_TIMEOUT) {
     if (++steps >= max_steps) {
       STAGE_LOG(kAlways, "7za timeout!");
+      timed_out = true;
       break;
     }
   }
   DWORD code = STILL_ACTIVE;
-  if (!::GetExitCodeProcess(process.get(), &code)) code = STILL_ACTIVE;
+  if (timed_out) {
+    // The caller cleans up or reads what the tool wrote next: the tool must
+    // be gone first. Only this run's process, by its handle.
+    (void)util::EndProcessAndWait(process.get());
+  } else if (!::GetExitCodeProcess(process.get(), &code)) {
+    code = STILL_ACTIVE;
+  }
   char line[64];
   std::snprintf(line, sizeof(line), "get exit code is %d", int(code));
   STAGE_LOG(kAlways, line);

@@ -28,7 +28,8 @@ namespace installer {
 
 // Runs |command_line| directly: true only when the tool ended within
 // |max_steps| steps of |step_ms| and its exit code is 0. |exit_code| (may be
-// null) receives the code read (STILL_ACTIVE for a tool that did not end).
+// null) receives the code read (STILL_ACTIVE for a tool that did not end in
+// time, which is ended and waited for before this returns).
 // Logs "CreatePipe failed!", "CreateProcess 7za failed!", "7za timeout!" and
 // "get exit code is %d".
 [[nodiscard]] bool RunToolDirect(const std::wstring& command_line, int max_steps,

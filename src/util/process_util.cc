@@ -171,9 +171,14 @@ bool RunHiddenCaptured(std::wstring_view command_line, int timeout_ms, uint32_t*
     if (!ended) ended = ::WaitForSingleObject(child.process.get(), 0) == WAIT_OBJECT_0;
     break;
   }
+  if (!ended) {
+    // Given up: the program must not go on writing what the caller is about
+    // to clean up or read.
+    (void)EndProcessAndWait(child.process.get());
+    return false;
+  }
   out_pipe.Cancel();
   err_pipe.Cancel();
-  if (!ended) return false;
   DWORD code = 0;
   if (!::GetExitCodeProcess(child.process.get(), &code)) return false;
   *exit_code = code;
@@ -195,10 +200,20 @@ bool RunHiddenPolled(std::wstring_view command_line, int wait_step_ms, uint32_t*
       *exit_code = code;
       return true;
     }
-    if (r != WAIT_TIMEOUT || pauses > pause_limit) return false;
+    if (r != WAIT_TIMEOUT || pauses > pause_limit) {
+      (void)EndProcessAndWait(child.process.get());
+      return false;
+    }
     ::Sleep(DWORD(pause_ms));
     ++pauses;
   }
+}
+
+bool EndProcessAndWait(void* process) {
+  if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return true;
+  // Fails when the process ended in the meantime; the wait says which.
+  ::TerminateProcess(process, 1);
+  return ::WaitForSingleObject(process, kEndProcessWaitMs) == WAIT_OBJECT_0;
 }
 
 std::vector<uint32_t> FindProcessesByName(std::wstring_view exe_name) {

@@ -2,9 +2,11 @@
 //
 // Callers build the command line themselves: the program path in double
 // quotation marks followed by the arguments; the system takes the program
-// from the command line. None of these functions logs or throws, and none
-// terminates a program it gave up waiting for. Any thread may call them; they
-// keep no state.
+// from the command line. None of these functions logs or throws. A program
+// they give up waiting for is ended (by the handle they hold, so no other
+// program of the same name) and waited for until it is gone: the caller
+// then deals with its output knowing nothing writes it any more. Any thread
+// may call them; they keep no state.
 #ifndef VYN_UTIL_PROCESS_UTIL_H_
 #define VYN_UTIL_PROCESS_UTIL_H_
 
@@ -24,7 +26,7 @@ namespace util {
 // was read; then |exit_code| holds it and the whole standard output and
 // standard error (8-bit, as the program wrote them) are appended to |output|
 // and |errors|. On false (not started, or still running at the time-out, in
-// which case it is left running) the three out arguments are unchanged.
+// which case it is ended first) the three out arguments are unchanged.
 [[nodiscard]] bool RunHiddenCaptured(std::wstring_view command_line, int timeout_ms,
                                      uint32_t* exit_code, std::string* output,
                                      std::string* errors);
@@ -33,9 +35,17 @@ namespace util {
 // steps of |wait_step_ms| (0 or less: one wait without limit). After each step
 // in which it still runs, gives up when more than |pause_limit| pauses were
 // made, else pauses |pause_ms| and counts one pause. Returns true when the
-// program ended and |exit_code| was read; a program given up on keeps running.
+// program ended and |exit_code| was read; a program given up on is ended.
 [[nodiscard]] bool RunHiddenPolled(std::wstring_view command_line, int wait_step_ms,
                                    uint32_t* exit_code, int pause_limit, int pause_ms = 900);
+
+// How long EndProcessAndWait waits for an ended program to be gone.
+inline constexpr unsigned long kEndProcessWaitMs = 60000;
+
+// Ends the process behind |process| (a handle with PROCESS_TERMINATE and
+// SYNCHRONIZE access) and waits up to kEndProcessWaitMs until it is gone.
+// True when it has ended (also when it had ended by itself already).
+[[nodiscard]] bool EndProcessAndWait(void* process);
 
 // Ids of the processes whose executable file name equals |exe_name| ignoring
 // case (e.g. "7za.exe"), in the order of the system's process snapshot; empty

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "util/testdata/test_support.h"
 
@@ -72,7 +73,7 @@ TEST(RunHiddenCapturedTest, ChattyProgramDoesNotStallOnFullPipes) {
   EXPECT_EQ(err.find_first_not_of('e'), std::string::npos);
 }
 
-TEST(RunHiddenCapturedTest, TimeOutLeavesProgramRunningAndOutputsUnchanged) {
+TEST(RunHiddenCapturedTest, TimeOutLeavesOutputsUnchanged) {
   UniqueChild child;
   uint32_t code = 77;
   std::string out = "keep", err = "keep";
@@ -80,7 +81,62 @@ TEST(RunHiddenCapturedTest, TimeOutLeavesProgramRunningAndOutputsUnchanged) {
   EXPECT_EQ(code, 77u);
   EXPECT_EQ(out, "keep");
   EXPECT_EQ(err, "keep");
-  EXPECT_EQ(FindProcessesByName(child.name()).size(), 1u) << "the program must be left running";
+}
+
+int64_t FileSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// A program that outlives the time-out and keeps writing is ended before the
+// call returns: no process of it is left, its file stops growing. Another
+// process of the same program, not started by the call, runs on.
+TEST(GiveUpTest, EndsOnlyTheProgramItGaveUpOn) {
+  UniqueChild child;
+  ScopedHandle bystander = testing::StartProgram(child.Command(L"sleep 60000"));
+  ASSERT_TRUE(bystander);
+  testing::ScopedTempDir dir;
+  struct Runner {
+    const char* name;
+    bool (*run)(const std::wstring& command);
+  } runners[] = {
+      {"captured",
+       [](const std::wstring& command) {
+         uint32_t code = 0;
+         std::string out, err;
+         return RunHiddenCaptured(command, 300, &code, &out, &err);
+       }},
+      {"polled",
+       [](const std::wstring& command) {
+         uint32_t code = 0;
+         return RunHiddenPolled(command, 20, &code, 3, 10);
+       }},
+  };
+  for (const Runner& r : runners) {
+    SCOPED_TRACE(r.name);
+    const std::wstring file = dir.Join(std::wstring(r.name, r.name + strlen(r.name)) + L".txt");
+    EXPECT_FALSE(r.run(child.Command(L"scribble \"" + file + L"\"")));
+    EXPECT_EQ(FindProcessesByName(child.name()).size(), 1u) << "only the bystander is left";
+    EXPECT_EQ(::WaitForSingleObject(bystander.get(), 0), DWORD(WAIT_TIMEOUT));
+    int64_t size = FileSize(file);
+    ::Sleep(200);
+    EXPECT_EQ(FileSize(file), size);
+  }
+  testing::EndChild(bystander);
+}
+
+TEST(GiveUpTest, EndProcessAndWait) {
+  ScopedHandle ended = testing::StartChild(L"echo a b 3");
+  ASSERT_EQ(::WaitForSingleObject(ended.get(), 30000), DWORD(WAIT_OBJECT_0));
+  EXPECT_TRUE(EndProcessAndWait(ended.get()));
+  DWORD code = 0;
+  ASSERT_TRUE(::GetExitCodeProcess(ended.get(), &code));
+  EXPECT_EQ(code, 3u) << "a program that ended by itself keeps its exit code";
+
+  ScopedHandle running = testing::StartChild(L"sleep 60000");
+  EXPECT_TRUE(EndProcessAndWait(running.get()));
+  EXPECT_EQ(::WaitForSingleObject(running.get(), 0), DWORD(WAIT_OBJECT_0));
 }
 
 TEST(RunHiddenCapturedTest, ProgramThatCannotStartFails) {
@@ -105,7 +161,6 @@ TEST(RunHiddenPolledTest, ReadsExitCodeOrGivesUp) {
   EXPECT_FALSE(RunHiddenPolled(child.Command(L"sleep 20000"), 20, &code, 3, 10));
   EXPECT_LT(::GetTickCount64() - start, 10000u);
   EXPECT_EQ(code, 77u);
-  EXPECT_EQ(FindProcessesByName(child.name()).size(), 1u);
 
   EXPECT_FALSE(RunHiddenPolled(L"\"C:\\no\\such\\program.exe\"", 100, &code, 1));
 }

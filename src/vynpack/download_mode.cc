@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <memory>
+#include <utility>
 
 #include "app/app_config.h"
 #include "app/build_settings.h"
@@ -170,19 +171,34 @@ bool ParseDownloadRequest(const std::vector<std::wstring>& args, DownloadRequest
                           std::string* error) {
   *request = DownloadRequest();
   std::wstring url, size, path;
-  bool have_size = false;
+  bool have_url = false, have_size = false, have_path = false;
+  // Each option once, nothing else: the installer that starts this process
+  // elevated writes exactly four arguments, so anything more means a value
+  // broke out of its quotation marks (an address holding one) and is
+  // trying to name another file or size.
+  auto once = [error](bool* seen, const char* option) {
+    if (*seen) *error = std::string("repeated option ") + option;
+    return !std::exchange(*seen, true);
+  };
   for (const std::wstring& arg : args) {
     std::wstring value;
+    bool fresh = true;
     if (TakeValue(arg, kUrlOption, &value)) {
+      fresh = once(&have_url, "-url:");
       url = value;
     } else if (TakeValue(arg, kSizeOption, &value)) {
+      fresh = once(&have_size, "-size:");
       size = value;
-      have_size = true;
     } else if (TakeValue(arg, kPathOption, &value)) {
+      fresh = once(&have_path, "-downloadpath:");
       path = value;
     } else if (arg == kSilenceOption) {
-      request->silence = true;
+      fresh = once(&request->silence, "-silence");
+    } else {
+      *error = "unknown argument " + util::WideToUtf8(arg);
+      return false;
     }
+    if (!fresh) return false;
   }
   if (url.empty()) {
     *error = "no -url:";

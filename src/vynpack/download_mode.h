@@ -23,7 +23,7 @@ namespace vynpack {
 // Exit codes of the download mode.
 enum DownloadExit : int {
   kDownloadOk = 0,
-  kDownloadBadArguments = 2,   // missing or malformed -url:, -size:, -downloadpath:
+  kDownloadBadArguments = 2,   // missing, repeated, unknown or malformed arguments
   kDownloadFileError = 3,      // the target folder or file cannot be made
   kDownloadFailed = 4,         // the transfer failed (server, network, cut short)
   kDownloadWrongSize = 5,      // the transfer ended but FILE does not hold N bytes
@@ -42,8 +42,9 @@ struct DownloadRequest {
 bool IsDownloadCommandLine(const std::vector<std::wstring>& args);
 
 // Reads the request. False (with |error| saying why) when the address or
-// the file is missing or empty, or N is not a decimal number from 1 to
-// 4 GiB - 1 (the transfer's offsets are 32-bit).
+// the file is missing or empty, N is not a decimal number from 1 to
+// 4 GiB - 1 (the transfer's offsets are 32-bit), an option is given twice,
+// or an argument is none of the four options.
 bool ParseDownloadRequest(const std::vector<std::wstring>& args, DownloadRequest* request,
                           std::string* error);
 

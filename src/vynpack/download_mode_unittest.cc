@@ -41,6 +41,13 @@ TEST(DownloadModeArgsTest, ParseCases) {
       {{L"-url:http://h/f", L"-size:-5", L"-downloadpath:C:\\f"}, false, 0},
       {{L"-url:http://h/f", L"-size:12x", L"-downloadpath:C:\\f"}, false, 0},
       {{L"-url:http://h/f", L"-size:4294967296", L"-downloadpath:C:\\f"}, false, 0},
+      // Each option once, and nothing besides the four.
+      {{L"-url:http://h/f", L"-downloadpath:C:\\x.dll", L"-size:10", L"-downloadpath:C:\\f"}, false, 0},
+      {{L"-url:http://h/f", L"-size:5", L"-size:10", L"-downloadpath:C:\\f"}, false, 0},
+      {{L"-url:http://h/f", L"-url:http://h/f", L"-size:10", L"-downloadpath:C:\\f"}, false, 0},
+      {{L"-url:http://h/f", L"-size:10", L"-silence", L"-silence", L"-downloadpath:C:\\f"}, false, 0},
+      {{L"-url:http://h/f", L"-size:10", L"z -size:10", L"-downloadpath:C:\\f"}, false, 0},
+      {{L"-url:http://h/f", L"-size:10", L"-downloadpath:C:\\f", L"-silent"}, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(util::WideToUtf8(c.args.size() > 1 ? c.args[1] : L""));
@@ -140,6 +147,31 @@ TEST_F(DownloadModeTest, ShortFileOrFailureIsNotSuccess) {
   // Bad arguments never start an installer.
   std::wstring command = L"\"" + downloader_ + L"\" -url:\"http://127.0.0.1:1/x\" -size:abc -silence";
   EXPECT_EQ(kDownloadBadArguments, RunCommand(command));
+}
+
+// An address holding a quotation mark, put on the command line the way the
+// installer once did (raw, between quotation marks), names another file and
+// size. The downloader refuses the command line it splits into, before it
+// writes or asks for anything.
+TEST_F(DownloadModeTest, RefusesACommandLineThatAnAddressBrokeOutOf) {
+  const std::wstring planted = temp_.Join(L"planted.dll");
+  const std::wstring url = util::Utf8ToWide(Url(""));
+  const std::wstring breakouts[] = {
+      // Extra options and a stray argument: -downloadpath:P -size:5 z"...
+      url + L"\" -downloadpath:" + planted + L" -size:5 z",
+      // Options given twice, the later ones the installer's own.
+      url + L"\" -downloadpath:\"" + planted + L"\" -size:\"5",
+  };
+  for (const std::wstring& hostile : breakouts) {
+    SCOPED_TRACE(util::WideToUtf8(hostile));
+    std::wstring command = L"\"" + downloader_ + L"\" -url:\"" + hostile + L"\" -size:" +
+                           std::to_wstring(body_.size()) + L" -silence -downloadpath:\"" + target_ +
+                           L"\"";
+    EXPECT_EQ(kDownloadBadArguments, RunCommand(command));
+    EXPECT_FALSE(util::testing::Exists(planted));
+    EXPECT_FALSE(util::testing::Exists(target_));
+  }
+  EXPECT_TRUE(standin::ApiStandin::Get().Requests(tag_).empty());
 }
 
 }  // namespace

@@ -65,15 +65,15 @@ class StageLinesTest(unittest.TestCase):
         cases = [
             ("VynPack_com.example.game.exe",
              ['ver_computer Install Param：-installerName:"VynPack_com.example.game.exe" '
-              '-gameSource: -packageName:"com.example.game"',
+              '-gameSource:"" -packageName:"com.example.game"',
               "named=1",
-              'result=-installerName:"VynPack_com.example.game.exe" -gameSource: '
+              'result=-installerName:"VynPack_com.example.game.exe" -gameSource:"" '
               '-packageName:"com.example.game"']),
             ("partner_123_abc.exe",
              ['ver_computer Install Param：-installerName:"partner_123_abc.exe" '
-              '-gameSource:partner -packageName:""',
+              '-gameSource:"partner" -packageName:""',
               "named=1",
-              'result=-installerName:"partner_123_abc.exe" -gameSource:partner -packageName:""']),
+              'result=-installerName:"partner_123_abc.exe" -gameSource:"partner" -packageName:""']),
             ("partner_12a_abc.exe", ["named=0", "result="]),
             ("VynPack.exe", ["named=0", "result="]),
         ]

@@ -52,6 +52,7 @@
 #include "installer/stages/payload_stage.h"
 #include "installer/word_size.h"
 #include "tools/vyntool/command.h"
+#include "util/command_line_quote.h"
 #include "util/file_util.h"
 #include "util/file_version.h"
 #include "util/mac_address.h"
@@ -519,12 +520,7 @@ int StageUsage() {
 // An argument as the system's parser will read it back.
 std::wstring QuoteArgument(const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring quoted = L"\"";
-  for (wchar_t c : arg) {
-    if (c == L'"') quoted += L'\\';
-    quoted += c;
-  }
-  return quoted + L"\"";
+  return util::QuoteArgument(arg);
 }
 
 // The install settings as VynPack's start-up fills them from |options|.

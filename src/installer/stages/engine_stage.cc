@@ -13,6 +13,7 @@
 #include "installer/stages/image_migration.h"
 #include "installer/stages/image_update_stage.h"
 #include "installer/stages/payload_stage.h"
+#include "util/command_line_quote.h"
 #include "util/folder_walk.h"
 #include "util/scoped_handle.h"
 #include "util/text_convert.h"
@@ -32,7 +33,7 @@ EngineOutcome RunEngineInstaller(SessionState& state, StageServices& services,
   EngineOutcome outcome;
   double progress = 0.82;
   std::wstring command =
-      L"\"" + settings.install_folder + services.profile->VmEngineSetupPath() + L"\"";
+      util::QuoteArgument(settings.install_folder + services.profile->VmEngineSetupPath());
   if (command.size() > MAX_PATH) command.resize(MAX_PATH);
   STAGE_LOG(kDebugOnly, "vbox install cmd:" + util::WideToUtf8(command));
   STARTUPINFOW startup = {};

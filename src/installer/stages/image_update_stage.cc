@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cctype>
+#include <utility>
+#include <vector>
 #include <json/value.h>
 
 #include "app/config_file.h"
@@ -20,6 +22,7 @@
 #include "util/folder_walk.h"
 #include "util/md5.h"
 #include "util/process_util.h"
+#include "util/protected_folder.h"
 #include "util/scoped_handle.h"
 #include "util/text_convert.h"
 
@@ -75,21 +78,45 @@ void DeleteFolder(const std::wstring& folder) {
   if (FolderExists(folder)) util::DeleteFolderTree(util::WideToAnsi(folder).c_str(), true);
 }
 
-// Puts |fresh| in the place of |folder|: the old one moves aside, the new
-// one takes its name, the old one goes. When the second move fails the old
-// one comes back.
-bool SwapFolder(const std::wstring& fresh, const std::wstring& folder) {
-  std::wstring aside = folder + L".old";
-  DeleteFolder(aside);
-  bool had_old = FolderExists(folder);
-  if (had_old && !::MoveFileExW(folder.c_str(), aside.c_str(), 0)) return false;
-  if (!::MoveFileExW(fresh.c_str(), folder.c_str(), 0)) {
-    if (had_old) ::MoveFileExW(aside.c_str(), folder.c_str(), 0);
-    return false;
+// Moves done so far, undone in reverse order when a later step fails.
+class MoveJournal {
+ public:
+  explicit MoveJournal(const ImageApplySteps& steps) : steps_(steps) {}
+
+  // Moves |from| to |to| when |from| exists (nothing to move otherwise).
+  bool Move(const std::wstring& from, const std::wstring& to) {
+    if (::GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    if (!steps_.move(from, to)) return false;
+    done_.push_back({from, to});
+    return true;
   }
-  DeleteFolder(aside);
-  return true;
-}
+
+  // Puts everything back. A move back that fails is tried again: a scanner
+  // or indexer holding a file for a moment must not leave the image only
+  // under its ".old" name.
+  bool RollBack() {
+    bool all = true;
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+      bool back = false;
+      for (int attempt = 0; attempt < kRollBackAttempts && !back; ++attempt) {
+        if (attempt) ::Sleep(kRollBackPauseMs);
+        back = steps_.move(it->second, it->first);
+      }
+      if (!back) {
+        STAGE_LOG(kAlways, "update rom roll back failed:" + Utf8(it->second));
+        all = false;
+      }
+    }
+    done_.clear();
+    return all;
+  }
+
+ private:
+  static constexpr int kRollBackAttempts = 5;
+  static constexpr DWORD kRollBackPauseMs = 200;
+  const ImageApplySteps& steps_;
+  std::vector<std::pair<std::wstring, std::wstring>> done_;
+};
 
 }  // namespace
 
@@ -103,6 +130,11 @@ bool FullImageVersion(const std::string& image_version, std::string* full_versio
     return true;
   }
   return false;
+}
+
+bool IsImageVersionText(const std::string& text) {
+  return !text.empty() && text.size() <= kMaxImageVersionDigits &&
+         text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool ReadImageListReply(const std::string& reply, ImageList* list, bool* accepted) {
@@ -193,9 +225,16 @@ void DownloadImage(SessionState& state, StageServices& services, const std::stri
     STAGE_LOG(kAlways, "download android info is not exist.");
     return;
   }
+  // The address is the server's text and goes on the command line of an
+  // elevated program: one that could end its quoted value is refused.
+  std::wstring url = util::Utf8ToWide(entry.url);
+  if (!installer::IsAcceptableDownloadAddress(url)) {
+    STAGE_LOG(kAlways, "download address refused:" + entry.url);
+    return;
+  }
   std::wstring file = DownloadFilePath(settings.user_data_folder, image_version);
   std::wstring command = installer::DownloaderCommand(
-      installer::BinPath(settings.install_folder, L"VynPack.exe"), util::Utf8ToWide(entry.url),
+      installer::BinPath(settings.install_folder, L"VynPack.exe"), url,
       static_cast<uint64_t>(entry.size), file);
   STAGE_LOG(kDebugOnly, "request new rom info:" + Utf8(command));
   uint32_t exit_code = 1;
@@ -210,53 +249,99 @@ void DownloadImage(SessionState& state, StageServices& services, const std::stri
   ApplyImage(state, services, file, image_version, entry);
 }
 
+ImageApplySteps RealImageApplySteps(StageServices& services) {
+  ImageApplySteps steps;
+  steps.copy = [](const std::wstring& from, const std::wstring& to) {
+    return ::CopyFileW(from.c_str(), to.c_str(), TRUE) != FALSE;
+  };
+  steps.move = [](const std::wstring& from, const std::wstring& to) {
+    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) !=
+           FALSE;
+  };
+  steps.extract = [](const std::wstring& tool, const std::wstring& archive,
+                     const std::wstring& folder) {
+    uint32_t exit_code = 0;
+    return installer::ExtractArchiveCaptured(tool, archive, folder, kImageExtractTimeoutMs,
+                                             &exit_code);
+  };
+  app::CConfigFile* config = services.config_files;
+  steps.write_md5 = [config](const std::wstring& conf, const std::wstring& key,
+                             const std::string& md5) {
+    return config->WriteString(L"setting", key.c_str(), util::Utf8ToWide(md5).c_str(), conf.c_str());
+  };
+  return steps;
+}
+
 bool ApplyImage(SessionState& state, StageServices& services, const std::wstring& download_file,
                 const std::string& image_version, const ImageEntry& entry) {
+  return ApplyImage(state, services, download_file, image_version, entry,
+                    RealImageApplySteps(services));
+}
+
+bool ApplyImage(SessionState& state, StageServices& services, const std::wstring& download_file,
+                const std::string& image_version, const ImageEntry& entry,
+                const ImageApplySteps& steps) {
   const app::InstallSettings& settings = *services.settings;
-  std::wstring archive = DiskArchivePath(settings.install_folder, image_version);
-  std::wstring folder = ImageFolderPath(settings.install_folder, image_version);
-  std::wstring new_archive = archive + L".new";
-  std::wstring new_folder = folder + L".new";
+  const std::wstring archive = DiskArchivePath(settings.install_folder, image_version);
+  const std::wstring folder = ImageFolderPath(settings.install_folder, image_version);
+  const std::wstring new_folder = folder + L".new";
+  const std::wstring old_folder = folder + L".old";
+  const std::wstring old_archive = archive + L".old";
+  const std::wstring conf = DownloadConfPath(settings.user_data_folder);
   bool applied = false;
-  int64_t size = 0;
-  std::string md5;
   if (!FileExists(download_file)) {
     STAGE_LOG(kAlways, "new rom not exist!");
-  } else if (!HashFile(download_file, &size, &md5) || size != entry.size || !SameHex(md5, entry.md5)) {
-    // The list came over a verified connection; a download that does not
-    // match it is not the image it names.
-    STAGE_LOG(kAlways, FormatLogText("new rom check failed: size %lld md5 %s, expected %lld %s",
-                                     static_cast<long long>(size), md5.c_str(),
-                                     static_cast<long long>(entry.size), entry.md5.c_str()));
-  } else if (!::CopyFileW(download_file.c_str(), new_archive.c_str(), FALSE)) {
-    STAGE_LOG(kAlways, "update rom copy failed!");
   } else {
-    DeleteFolder(new_folder);
-    uint32_t exit_code = 0;
-    std::wstring tool = installer::BinPath(settings.install_folder, L"7za.exe");
-    bool unpacked = installer::ExtractArchiveCaptured(tool, new_archive, new_folder,
-                                                      kImageExtractTimeoutMs, &exit_code);
-    if (!unpacked) {
-      STAGE_LOG(kAlways, "unzip rom failed.");
-    } else if (!SwapFolder(new_folder, folder)) {
-      STAGE_LOG(kAlways, "update rom folder swap failed!");
-    } else if (!::MoveFileExW(new_archive.c_str(), archive.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    // The download folder is the user's: whatever is checked there could be
+    // another file by the time it is used. The copy in the protected folder
+    // is what is checked, unpacked and put in place.
+    util::ProtectedFolder staging(steps.staging_parent, L"VynImage");
+    const std::wstring staged = staging.path() + L"\\base" + util::AnsiToWide(image_version) + L"-disk";
+    int64_t size = 0;
+    std::string md5;
+    if (!staging.ok() || !steps.copy(download_file, staged)) {
       STAGE_LOG(kAlways, "update rom copy failed!");
+    } else if (!HashFile(staged, &size, &md5) || size != entry.size || !SameHex(md5, entry.md5)) {
+      // The list came over a verified connection; a download that does not
+      // match it is not the image it names.
+      STAGE_LOG(kAlways, FormatLogText("new rom check failed: size %lld md5 %s, expected %lld %s",
+                                       static_cast<long long>(size), md5.c_str(),
+                                       static_cast<long long>(entry.size), entry.md5.c_str()));
     } else {
-      applied = true;
+      // Leftovers of an earlier run that ended half-way (the process ended
+      // between its moves): what was moved aside and not replaced comes
+      // back, the rest goes.
+      DeleteFolder(new_folder);
+      if (!FolderExists(folder) && FolderExists(old_folder)) (void)steps.move(old_folder, folder);
+      if (!FileExists(archive) && FileExists(old_archive)) (void)steps.move(old_archive, archive);
+      DeleteFolder(old_folder);
+      ::DeleteFileW(old_archive.c_str());
+      std::wstring tool = installer::BinPath(settings.install_folder, L"7za.exe");
+      if (!steps.extract(tool, staged, new_folder)) {
+        STAGE_LOG(kAlways, "unzip rom failed.");
+      } else {
+        MoveJournal journal(steps);
+        bool swapped = journal.Move(folder, old_folder) && journal.Move(new_folder, folder) &&
+                       journal.Move(archive, old_archive) && journal.Move(staged, archive);
+        bool recorded = swapped;
+        if (swapped && FileExists(conf)) {
+          std::wstring key = L"md5_" + util::AnsiToWide(image_version);
+          recorded = steps.write_md5(conf, key, entry.md5);
+          if (!recorded) STAGE_LOG(kAlways, "update rom md5 write failed!");
+        }
+        if (!swapped) STAGE_LOG(kAlways, "update rom swap failed!");
+        if (swapped && recorded) {
+          applied = true;
+          DeleteFolder(old_folder);
+          ::DeleteFileW(old_archive.c_str());
+        } else {
+          (void)journal.RollBack();
+        }
+      }
     }
+    DeleteFolder(new_folder);
   }
-  ::DeleteFileW(new_archive.c_str());
-  DeleteFolder(new_folder);
-  if (applied) {
-    std::wstring conf = DownloadConfPath(settings.user_data_folder);
-    if (FileExists(conf)) {
-      std::wstring key = L"md5_" + util::AnsiToWide(image_version);
-      services.config_files->WriteString(L"setting", key.c_str(), util::Utf8ToWide(entry.md5).c_str(),
-                                         conf.c_str());
-    }
-    RemoveObsoleteGeneration(state, services, image_version);
-  }
+  if (applied) RemoveObsoleteGeneration(state, services, image_version);
   std::wstring updates = settings.user_data_folder + L"\\rom_update";
   if (FolderExists(updates)) util::DeleteFolderTree(util::WideToAnsi(updates).c_str(), false);
   return applied;
@@ -275,8 +360,15 @@ void ReadInstalledImageVersion(SessionState&, StageServices& services) {
   (void)util::RunHiddenCaptured(command, installer::kRomVersionTimeoutMs, &exit_code, &out, &errors);
   for (int i = 0; i < installer::kRomVersionFileWaits && !FileExists(ini); ++i)
     ::Sleep(installer::kRomVersionFileWaitMs);
-  settings.image_version =
+  std::string version =
       services.config_files->ReadString("setting", "romVer", util::WideToAnsi(ini).c_str());
+  // rom_ver.ini lies in the user's own folder, and the version goes into
+  // folder names, a deletion and the console's command line: digits only.
+  if (!IsImageVersionText(version)) {
+    STAGE_LOG(kAlways, "rom version refused:" + version);
+    version.clear();
+  }
+  settings.image_version = version;
 }
 
 }  // namespace stages

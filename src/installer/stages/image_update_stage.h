@@ -5,16 +5,17 @@
 // not name it.
 //
 // A failure anywhere ends the update with a log line; the old image stays
-// usable: the download is checked against the list's size and MD5 before
-// anything is touched, the new disk archive and image folder are made beside
-// the old ones and swapped in only when complete, and the local checksum
-// (md5_N) names the new image only once it is in place.
+// usable: a protected copy of the download is checked against the list's
+// size and MD5 before anything is touched, the new image folder is made
+// beside the old one, and the old archive, folder and local checksum (md5_N)
+// are replaced together or, after a failure, put back together.
 //
 // Threading: the file thread; calls block (the download up to ~10 minutes).
 #ifndef VYN_INSTALLER_STAGES_IMAGE_UPDATE_STAGE_H_
 #define VYN_INSTALLER_STAGES_IMAGE_UPDATE_STAGE_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -25,6 +26,11 @@ namespace stages {
 
 // The generation table: "5" -> "5.1.1", "7" -> "7.1.2". False for any other.
 bool FullImageVersion(const std::string& image_version, std::string* full_version);
+
+// An Android image version as the installed player may report it: one to
+// kMaxImageVersionDigits decimal digits.
+inline constexpr size_t kMaxImageVersionDigits = 4;
+bool IsImageVersionText(const std::string& text);
 
 struct ImageEntry {
   std::string version;  // full version, the key
@@ -59,13 +65,44 @@ void QueryImageList(SessionState& state, StageServices& services, const std::str
 void DownloadImage(SessionState& state, StageServices& services, const std::string& image_version,
                    const ImageEntry& entry);
 
-// Checks and installs the downloaded image; see the file comment. True when
-// the new image is in place. The download folder is emptied in every case.
+// The file steps of ApplyImage, each one a place where it can fail; the
+// real ones by default, a test's to make one of them fail.
+struct ImageApplySteps {
+  // Where the protected copy of the download is made (util::ProtectedFolder;
+  // empty: the system's temporary folder).
+  std::wstring staging_parent;
+  // CopyFileW, never over an existing file.
+  std::function<bool(const std::wstring& from, const std::wstring& to)> copy;
+  // MoveFileExW of a file or folder, across volumes when needed; never over
+  // an existing target. The roll-back moves with it too.
+  std::function<bool(const std::wstring& from, const std::wstring& to)> move;
+  // The archive tool's extraction of |archive| into |folder| (30 s).
+  std::function<bool(const std::wstring& tool, const std::wstring& archive,
+                     const std::wstring& folder)>
+      extract;
+  // Writes |md5| as |key| into section "setting" of |conf|.
+  std::function<bool(const std::wstring& conf, const std::wstring& key, const std::string& md5)>
+      write_md5;
+};
+ImageApplySteps RealImageApplySteps(StageServices& services);
+
+// Checks and installs the downloaded image. The download lies in the user's
+// own folder, so it is first copied into a protected folder; that copy is
+// checked against the entry's size and MD5, unpacked and becomes the disk
+// archive. All or nothing: the disk archive, the image folder and the local
+// checksum (md5_N, when download_conf.ini exists) change together, or after
+// any failure all three are as they were. True when the new image is in
+// place. The download folder is emptied in every case.
 bool ApplyImage(SessionState& state, StageServices& services, const std::wstring& download_file,
                 const std::string& image_version, const ImageEntry& entry);
+bool ApplyImage(SessionState& state, StageServices& services, const std::wstring& download_file,
+                const std::string& image_version, const ImageEntry& entry,
+                const ImageApplySteps& steps);
 
 // When the install settings' image version is empty: asks the player
-// ("-getRomVer") and reads "romVer" of the rom_ver.ini it writes.
+// ("-getRomVer") and reads "romVer" of the rom_ver.ini it writes; a value
+// that is not IsImageVersionText is logged ("rom version refused:") and
+// the version stays empty.
 void ReadInstalledImageVersion(SessionState& state, StageServices& services);
 
 }  // namespace stages

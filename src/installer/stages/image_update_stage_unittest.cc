@@ -154,6 +154,173 @@ TEST_F(ImageUpdateTest, WrongOrShortDownloadKeepsTheOldImage) {
   EXPECT_EQ("0123456789abcdef0123456789abcdef", LocalMd5());
 }
 
+// Addresses that would end their quoted value on the downloader's command
+// line (or are no web address) are refused before anything starts: no
+// request, nothing written where the address points, the old image kept.
+TEST_F(ImageUpdateTest, HostileAddressIsRefused) {
+  SetLocalMd5("0123456789abcdef0123456789abcdef");
+  const std::string planted = util::WideToUtf8(settings_.user_data_folder + L"\\planted.dll");
+  const std::string url = standin::ApiStandin::Get().HttpUrl("/files/rom_" + tag_, "tag=" + tag_);
+  const std::string hostile[] = {
+      url + "\" -downloadpath:" + planted + " -size:5 z",
+      url + " -downloadpath:" + planted,
+      url + "\\",
+      "file:///" + planted,
+  };
+  auto json_text = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out;
+  };
+  for (const std::string& address : hostile) {
+    SCOPED_TRACE(address);
+    SetList("{\"version\":\"7.1.2\",\"size\":" + std::to_string(update_.size()) + ",\"md5\":\"" +
+            update_md5_ + "\",\"url\":\"" + json_text(address) + "\"}");
+    CheckImageUpdate(state_, services_);
+    EXPECT_TRUE(Logged("download address refused:" + address)) << LogText();
+    EXPECT_FALSE(Exists(util::Utf8ToWide(planted)));
+    EXPECT_FALSE(Exists(Temp()));
+  }
+  EXPECT_EQ(0u, FileRequests());
+  ExpectOldImageKept();
+  EXPECT_EQ("0123456789abcdef0123456789abcdef", LocalMd5());
+}
+
+// ApplyImage over a download already in place, with its file steps wrapped
+// so that one of them fails.
+class ApplyImageTest : public ImageUpdateTest {
+ protected:
+  void SetUp() override {
+    ImageUpdateTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetLocalMd5("0123456789abcdef0123456789abcdef");
+    staging_ = temp_.Join(L"staging");
+    ASSERT_TRUE(::CreateDirectoryW(staging_.c_str(), nullptr));
+    entry_ = {"7.1.2", static_cast<int64_t>(update_.size()), update_md5_, "http://unused/"};
+  }
+  void PutDownload(const std::string& bytes) {
+    ASSERT_TRUE(util::CreateDirectoryTree(Temp().c_str()));
+    ASSERT_TRUE(WriteTextFile(Temp(), bytes));
+  }
+  ImageApplySteps Steps() {
+    ImageApplySteps steps = RealImageApplySteps(services_);
+    steps.staging_parent = staging_;
+    return steps;
+  }
+  // Nothing half-done is left: no ".new" or ".old" beside the image, no
+  // protected copy, an empty download folder.
+  void ExpectNoLeftovers() {
+    EXPECT_FALSE(Exists(Image() + L".new"));
+    EXPECT_FALSE(Exists(Image() + L".old"));
+    EXPECT_FALSE(Exists(Archive() + L".old"));
+    EXPECT_EQ("", TreeManifest(staging_));
+    EXPECT_FALSE(Exists(Temp()));
+  }
+
+  std::wstring staging_;
+  ImageEntry entry_;
+};
+
+// Every step that can fail, and a roll-back whose first move back fails
+// too: afterwards the old archive, image folder and md5_7 are still
+// together. Then, with nothing failing, the same download goes in.
+TEST_F(ApplyImageTest, AnyFailureKeepsTheOldImageWhole) {
+  struct Case {
+    const char* name;
+    const char* step;  // "copy", "extract", "move" or "md5"
+    int nth;           // which call of that step fails
+    int failing_move_backs;
+  } cases[] = {
+      {"copy into the protected folder", "copy", 1, 0},
+      {"extraction", "extract", 1, 0},
+      {"old image folder aside", "move", 1, 0},
+      {"new image folder in", "move", 2, 0},
+      {"old archive aside", "move", 3, 0},
+      {"new archive in", "move", 4, 0},
+      {"md5_7 written", "md5", 1, 0},
+      {"new archive in, first move back fails", "move", 4, 1},
+      {"md5_7 written, first move back fails", "md5", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutDownload(update_);
+    ImageApplySteps real = Steps();
+    ImageApplySteps steps = real;
+    int copies = 0, extracts = 0, moves = 0, md5s = 0, failing_back = c.failing_move_backs;
+    bool failed = false;
+    const std::string step = c.step;
+    steps.copy = [&](const std::wstring& from, const std::wstring& to) {
+      if (step == "copy" && ++copies == c.nth) return !(failed = true);
+      return real.copy(from, to);
+    };
+    steps.extract = [&](const std::wstring& tool, const std::wstring& a, const std::wstring& f) {
+      // A tool that fails part-way leaves a half-filled folder.
+      if (step == "extract" && ++extracts == c.nth) {
+        (void)util::CreateDirectoryTree((f + L"\\").c_str());
+        (void)WriteTextFile(f + L"\\half.vmdk", "half");
+        return !(failed = true);
+      }
+      return real.extract(tool, a, f);
+    };
+    steps.move = [&](const std::wstring& from, const std::wstring& to) {
+      if (step == "move" && ++moves == c.nth) return !(failed = true);
+      if (failed && failing_back > 0) {
+        --failing_back;
+        return false;
+      }
+      return real.move(from, to);
+    };
+    steps.write_md5 = [&](const std::wstring& conf, const std::wstring& key, const std::string& md5) {
+      if (step == "md5" && ++md5s == c.nth) return !(failed = true);
+      return real.write_md5(conf, key, md5);
+    };
+    EXPECT_FALSE(ApplyImage(state_, services_, Temp(), "7", entry_, steps));
+    EXPECT_TRUE(failed) << "the step was never reached";
+    EXPECT_EQ(0, failing_back) << "the roll-back never tried again";
+    ExpectOldImageKept();
+    EXPECT_EQ("0123456789abcdef0123456789abcdef", LocalMd5());
+    ExpectNoLeftovers();
+  }
+  PutDownload(update_);
+  EXPECT_TRUE(ApplyImage(state_, services_, Temp(), "7", entry_, Steps())) << LogText();
+  EXPECT_EQ(update_, ReadTextFile(Archive()));
+  EXPECT_EQ(update_md5_, LocalMd5());
+  ExpectNoLeftovers();
+}
+
+// The download lies in the user's folder: a file swapped there after the
+// copy is never used, and one swapped before it never passes the check.
+TEST_F(ApplyImageTest, ChecksAndUsesTheProtectedCopy) {
+  const std::string other = "not the image the list names";
+  for (bool swap_before_copy : {true, false}) {
+    SCOPED_TRACE(swap_before_copy ? "swapped before the copy" : "swapped after the copy");
+    PutDownload(update_);
+    ImageApplySteps real = Steps();
+    ImageApplySteps steps = real;
+    std::wstring staged;
+    steps.copy = [&](const std::wstring& from, const std::wstring& to) {
+      if (swap_before_copy) (void)WriteTextFile(from, other);
+      bool copied = real.copy(from, to);
+      if (!swap_before_copy) (void)WriteTextFile(from, other);
+      staged = to;
+      return copied;
+    };
+    bool applied = ApplyImage(state_, services_, Temp(), "7", entry_, steps);
+    EXPECT_EQ(!swap_before_copy, applied) << LogText();
+    EXPECT_EQ(0u, staged.find(staging_ + L"\\")) << "copied into the protected folder";
+    if (applied) {
+      EXPECT_EQ(update_, ReadTextFile(Archive()));
+    } else {
+      EXPECT_TRUE(Logged("new rom check failed")) << LogText();
+      ExpectOldImageKept();
+    }
+    ExpectNoLeftovers();
+  }
+}
+
 // A first try cut short leaves its part; the next one resumes it through
 // bin\VynPack.exe, and the new image replaces the old one: md5_7 is the
 // server's, the generation's instances are gone but their data disks stay.

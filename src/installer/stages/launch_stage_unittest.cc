@@ -8,6 +8,7 @@
 #include "installer/stages/image_update_stage.h"
 #include "installer/stages/install_stages_test_support.h"
 #include "util/testdata/test_support.h"
+#include "util/text_convert.h"
 
 namespace stages {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(LaunchStageTest, NameParametersFromTheOwnFileName) {
   hooks_.own_executable = L"C:\\Downloads\\VynPack_com.example.game.exe";
   ReadInstallerNameParameters(state_, services_, hooks_);
   EXPECT_TRUE(state_.named_installer);
-  EXPECT_EQ(L"-installerName:\"VynPack_com.example.game.exe\" -gameSource: -packageName:\"com.example.game\"",
+  EXPECT_EQ(L"-installerName:\"VynPack_com.example.game.exe\" -gameSource:\"\" -packageName:\"com.example.game\"",
             state_.start_parameters);
   EXPECT_TRUE(Logged("ver_computer Install Param："));
 }
@@ -148,6 +149,15 @@ TEST_F(LaunchStageTest, InstalledImageVersionFromThePlayer) {
   SetStandin(L"Vyn", L"rom_ver", L"5");
   ReadInstalledImageVersion(state_, services_);
   EXPECT_EQ("5", settings_.image_version);
+  // rom_ver.ini is the user's to write: anything but digits is refused.
+  for (const wchar_t* hostile : {L"7 -systemtype:9", L"..\\..\\x", L"7\"", L"-1", L"12345"}) {
+    SCOPED_TRACE(util::WideToUtf8(hostile));
+    settings_.image_version.clear();
+    SetStandin(L"Vyn", L"rom_ver", hostile);
+    ReadInstalledImageVersion(state_, services_);
+    EXPECT_EQ("", settings_.image_version);
+    EXPECT_TRUE(Logged("rom version refused:"));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "util/command_line_quote.h"
+
 namespace stages {
 
 InstallerNameParameters ReadInstallerNameParameters(std::wstring_view name) {
@@ -21,9 +23,11 @@ InstallerNameParameters ReadInstallerNameParameters(std::wstring_view name) {
     if (middle.find_first_not_of(L"0123456789") != std::wstring_view::npos) result.named = false;
   }
   if (result.named && !name.empty()) {
-    result.start_parameters = L"-installerName:\"" + std::wstring(name) + L"\" -gameSource:" +
-                              result.game_source + L" -packageName:\"" + result.package_name +
-                              L"\"";
+    // Every value quoted: the file name is whoever named the download's,
+    // and a bare game source such as "a -clone:x" would add an option.
+    result.start_parameters = L"-installerName:" + util::QuoteArgument(name) + L" -gameSource:" +
+                              util::QuoteArgument(result.game_source) + L" -packageName:" +
+                              util::QuoteArgument(result.package_name);
   }
   if (!result.named) result = InstallerNameParameters();
   return result;

@@ -22,7 +22,8 @@ struct InstallerNameParameters {
 // Without "_" nothing. One "_": the package is the text between it and the
 // last "."; two or more: the game source is the text before the first "_",
 // and the text between the first and the last "_" must be digits only
-// (empty passes). Named: -installerName:"FILE" -gameSource:SRC -packageName:"PKG".
+// (empty passes). Named: -installerName:"FILE" -gameSource:"SRC" -packageName:"PKG",
+// each value quoted with util::QuoteArgument.
 InstallerNameParameters ReadInstallerNameParameters(std::wstring_view file_name);
 
 // The instance name in the console's "add" output: the first line (split

@@ -39,11 +39,35 @@ TEST(InstallerNameParametersTest, FileNameCases) {
     EXPECT_EQ(c.package, p.package_name);
     EXPECT_EQ(c.named, !p.start_parameters.empty());
   }
-  EXPECT_EQ(L"-installerName:\"VynPack_com.example.game.exe\" -gameSource: "
+  EXPECT_EQ(L"-installerName:\"VynPack_com.example.game.exe\" -gameSource:\"\" "
             L"-packageName:\"com.example.game\"",
             ReadInstallerNameParameters(L"VynPack_com.example.game.exe").start_parameters);
-  EXPECT_EQ(L"-installerName:\"partner_123_abc.exe\" -gameSource:partner -packageName:\"\"",
+  EXPECT_EQ(L"-installerName:\"partner_123_abc.exe\" -gameSource:\"partner\" -packageName:\"\"",
             ReadInstallerNameParameters(L"partner_123_abc.exe").start_parameters);
+}
+
+// Whatever the file name holds, the player reads back exactly three
+// arguments, each with its whole value.
+TEST(InstallerNameParametersTest, ValuesStayInTheirArguments) {
+  const wchar_t* names[] = {
+      L"a -clone:x_1_b.exe",
+      L"src -administrator_12_z.exe",
+      L"VynPack_pkg -preloadInfo:x.exe",
+      L"x\\_1_y.exe",
+  };
+  for (const wchar_t* name : names) {
+    SCOPED_TRACE(util::WideToUtf8(name));
+    InstallerNameParameters p = ReadInstallerNameParameters(name);
+    ASSERT_TRUE(p.named);
+    int count = 0;
+    wchar_t** argv = ::CommandLineToArgvW((L"Vyn.exe " + p.start_parameters).c_str(), &count);
+    ASSERT_NE(argv, nullptr);
+    std::vector<std::wstring> args(argv + 1, argv + count);
+    ::LocalFree(argv);
+    EXPECT_EQ(args, (std::vector<std::wstring>{L"-installerName:" + std::wstring(name),
+                                               L"-gameSource:" + p.game_source,
+                                               L"-packageName:" + p.package_name}));
+  }
 }
 
 TEST(ConsoleOutputTest, AddedInstanceName) {

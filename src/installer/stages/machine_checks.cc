@@ -98,14 +98,25 @@ bool RunMachineChecks(SessionState& state, StageServices& services, int* error_c
   (void)app::WriteGraphicsProbe();
 
   // 3. Write permission in the Program Files folder.
-  const std::wstring test_folder = machine.ProgramFilesFolder() + L"\\Vyn_test";
-  bool created = util::CreateDirectoryTree((test_folder + L"\\").c_str());
+  // Only a folder this check creates itself proves the right to write: an
+  // existing "Vyn_test" (a plain file, or a folder someone else made) would
+  // pass a create-or-find test on a folder nobody may write to.
+  bool created = false;
+  const std::wstring program_files = machine.ProgramFilesFolder();
+  for (int attempt = 0; attempt < 8 && !created; ++attempt) {
+    const std::wstring test_folder = program_files + L"\\Vyn_test." +
+                                     std::to_wstring(::GetCurrentProcessId()) + L"." +
+                                     std::to_wstring(::GetTickCount64()) + L"." +
+                                     std::to_wstring(attempt);
+    created = ::CreateDirectoryW(test_folder.c_str(), nullptr) != FALSE;
+    if (created) ::RemoveDirectoryW(test_folder.c_str());
+    else if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
   STAGE_LOG(kAlways, "Check Authority!");
   if (!created) {
     return FailCheck(state, services, "Authority", "Authority", kErrorNoWritePermission,
                      error_code);
   }
-  ::RemoveDirectoryW(test_folder.c_str());
 
   // 4. Graphics, when switched on.
   if (settings.graphics_check) {

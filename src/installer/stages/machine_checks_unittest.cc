@@ -4,12 +4,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
 #include "app/app_config.h"
 #include "app/config_file.h"
 #include "app/install_settings.h"
 #include "installer/stages/testdata/fake_machine.h"
 #include "installer/testdata/installer_test_support.h"
 #include "util/testdata/test_support.h"
+#include "util/folder_walk.h"
 #include "util/text_convert.h"
 
 namespace stages {
@@ -113,6 +117,68 @@ TEST_F(MachineChecksTest, ProgramFilesThatCannotBeWrittenFailsWith103) {
   EXPECT_FALSE(RunMachineChecks(state_, services_, &code));
   EXPECT_EQ(code, 103);
   EXPECT_EQ(state_.error_key, "Authority");
+}
+
+// A folder in which nobody, root included, can create anything: Linux's
+// immutable attribute (chattr +i) on a folder under /tmp, which Wine shows
+// as Z:\tmp\... Wine starts Unix programs but gives no handle to wait on,
+// so each change is waited for by its effect.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const std::string& name)
+      : unix_path_("/tmp/" + name + "." + std::to_string(::GetCurrentProcessId())),
+        path_(L"Z:" + util::Utf8ToWide(unix_path_)) {
+    std::replace(path_.begin(), path_.end(), L'/', L'\\');
+    (void)::CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~ImmutableFolder() {
+    if (SetImmutable(false)) (void)util::DeleteFolderTree(util::WideToAnsi(path_).c_str(), true);
+  }
+  const std::wstring& path() const { return path_; }
+
+  // True once creating an entry fails (or, to undo, works again).
+  bool SetImmutable(bool on) {
+    std::wstring command = L"Z:\\usr\\bin\\chattr " + std::wstring(on ? L"+i " : L"-i ") +
+                           util::Utf8ToWide(unix_path_);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info))
+      return false;
+    if (info.hProcess) ::CloseHandle(info.hProcess);
+    if (info.hThread) ::CloseHandle(info.hThread);
+    const std::wstring probe = path_ + L"\\probe";
+    for (int i = 0; i < 100; ++i) {
+      bool created = ::CreateDirectoryW(probe.c_str(), nullptr) != FALSE;
+      if (created) ::RemoveDirectoryW(probe.c_str());
+      if (created != on) return true;
+      ::Sleep(100);
+    }
+    return false;
+  }
+
+ private:
+  std::string unix_path_;
+  std::wstring path_;
+};
+
+// "Vyn_test" already there as a plain file in a folder nobody can write:
+// the check must not take the existing name for a folder it could create.
+TEST_F(MachineChecksTest, ExistingVynTestFileIsNoProofOfWriting) {
+  ImmutableFolder folder("vyn_program_files");
+  ASSERT_TRUE(util::testing::WriteTextFile(folder.path() + L"\\Vyn_test", "x"));
+  if (!folder.SetImmutable(true)) GTEST_SKIP() << "chattr +i is not available here";
+  machine_.program_files = folder.path();
+  int code = 0;
+  EXPECT_FALSE(RunMachineChecks(state_, services_, &code));
+  EXPECT_EQ(code, 103);
+  EXPECT_EQ(state_.error_key, "Authority");
+  ASSERT_TRUE(folder.SetImmutable(false));
+  // Writable again: the check passes and leaves nothing of its own behind.
+  state_ = SessionState();
+  EXPECT_TRUE(RunMachineChecks(state_, services_, &code));
+  EXPECT_EQ(util::testing::TreeManifest(folder.path()).find("Vyn_test."), std::string::npos);
 }
 
 TEST_F(MachineChecksTest, InstallDriveNeedsMoreThan2047MiB) {

@@ -5,6 +5,8 @@
 //   sleep MS              sleeps MS milliseconds, exits 0
 //   lock FILE MS          opens FILE without sharing, creates FILE.ready,
 //                         sleeps MS milliseconds (tests kill it sooner)
+//   scribble FILE         appends a line to FILE every 10 ms, forever (a
+//                         tool that outlives its time-out and keeps writing)
 #include <windows.h>
 
 #include <cstdio>
@@ -67,6 +69,16 @@ int wmain(int argc, wchar_t** argv) {
     ::Sleep(DWORD(_wtoi(argv[3])));
     ::CloseHandle(f);
     return 0;
+  }
+  if (mode == L"scribble" && argc == 3) {
+    HANDLE f = ::CreateFileW(argv[2], FILE_APPEND_DATA,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 102;
+    for (;;) {
+      WriteAll(f, "still writing\n", 14);
+      ::Sleep(10);
+    }
   }
   return 100;
 }
