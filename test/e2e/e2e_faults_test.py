@@ -177,7 +177,6 @@ class FaultsTest(e2e.E2ETestCase):
         self.assertEqual(self.work_files(), [], "the payload's work files are left behind")
 
     # -- killed and run again
-    @e2e.pending("written, not yet run to the end on a quiet machine")
     def test_killed_during_the_engine_installation_or_registration_then_run_again(self):
         cases = (("engine", "VYNVM"), ("registration", "VYNCONSOLE"))
         for stage, program in cases:
@@ -212,7 +211,10 @@ class FaultsTest(e2e.E2ETestCase):
         self.assertIn("install failed, code %d" % outcome.exit_code, self.prefix.log_text())
         self.assertIsNone(self.prefix.reg_query(e2e.VENDOR_KEY), "a failed install was registered")
 
-    @e2e.pending("written, not yet run to the end on a quiet machine")
+    @e2e.pending("today the locked-file rule counts a held-open VynConsole.exe (not one of the "
+                 "programs the installer closes) as a success: the log says \"Can not delete:"
+                 "VynConsole.exe\" and the earlier file stays; whether that rule should cover "
+                 "the product's own files is open")
     def test_program_of_the_earlier_installation_held_open_fails_with_101(self):
         first = self.install()
         self.assertEqual(first.exit_code, 0, first.stdout)
