@@ -26,6 +26,16 @@ constexpr DWORD kFileChunk = 8192;
 constexpr DWORD kResumeChunk = 16385;
 constexpr uint32_t kFileProgressStep = 512001;
 constexpr uint32_t kResumeProgressStep = 153601;
+// WinINet's own time-outs, set on every session; the watchdog's deadlines
+// are made of them.
+constexpr DWORD kConnectTimeoutMs = 20000;
+constexpr DWORD kReceiveTimeoutMs = 40000;
+constexpr DWORD kSendTimeoutMs = 40000;
+// How long the IO thread's end waits for a transfer whose session it closed.
+constexpr DWORD kShutdownWaitMs = 2000;
+// No reply the installer reads comes near this; a server that sends more is
+// not the vendor API.
+constexpr size_t kMaxTextReplyBytes = 1 << 20;
 // The HTTP service ignores it, but InternetConnectW wants a password.
 constexpr wchar_t kPostPassword[] = L"anonymous";
 
@@ -38,9 +48,9 @@ ScopedInternetHandle OpenSession(bool with_timeouts) {
   ScopedInternetHandle internet(
       ::InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (internet && with_timeouts) {
-    SetTimeoutOption(internet.get(), INTERNET_OPTION_SEND_TIMEOUT, 40000);
-    SetTimeoutOption(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, 40000);
-    SetTimeoutOption(internet.get(), INTERNET_OPTION_CONNECT_TIMEOUT, 20000);
+    SetTimeoutOption(internet.get(), INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
+    SetTimeoutOption(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
+    SetTimeoutOption(internet.get(), INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
     SetTimeoutOption(internet.get(), INTERNET_OPTION_CONNECT_RETRIES, 2);
   }
   return internet;
@@ -83,6 +93,9 @@ bool WriteAll(HANDLE file, const char* data, DWORD size) {
   return ::WriteFile(file, data, size, &written, nullptr) && written == size;
 }
 
+// The address without its query: enough to tell which request it was.
+std::string WithoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+
 }  // namespace
 
 void URLFetcher::URLFetcherDelegate::OnFetchProgress(URLFetcher*, float) {}
@@ -98,7 +111,9 @@ URLFetcher::URLFetcher(const FetchSpec& spec, URLFetcherDelegate* delegate)
       post_server_(spec.post_server),
       post_path_(spec.post_path),
       post_body_(spec.post_body),
-      post_port_(spec.post_port) {
+      post_port_(spec.post_port),
+      first_answer_ms_(kConnectTimeoutMs + kReceiveTimeoutMs),
+      next_chunk_ms_(kReceiveTimeoutMs) {
   context_.fetcher = this;
   if (base::MessageLoop* io = base::GetThreadLoop(base::THREAD_IO); io && io->pump())
     io_port_ = static_cast<HANDLE>(io->pump()->IoPort());
@@ -124,11 +139,22 @@ void URLFetcher::StartOnIOThread() {
   base::MessageLoop* loop = base::MessageLoop::Current();
   // The port of the loop we run on is the one that will deliver completion.
   if (loop->pump() && loop->pump()->IoPort()) io_port_ = static_cast<HANDLE>(loop->pump()->IoPort());
+  if (transfer_running_.load()) {
+    // The previous transfer was given up at its deadline and its thread is
+    // still stuck in WinINet: it shares this fetcher's state, so no new one.
+    success_ = false;
+    base::PostTaskToThread(base::THREAD_UI,
+                           base::NewCountedTask(this, &URLFetcher::ReportComplete));
+    return;
+  }
   AddRef();  // the transfer's
   AddRef();  // the completion's
   loop->AddDestructionObserver(this);
   ::ResetEvent(done_event_.get());
+  completion_claimed_.store(false);
+  transfer_running_.store(true);
   if (!::QueueUserWorkItem(&URLFetcher::TransferProc, this, WT_EXECUTEDEFAULT)) {
+    transfer_running_.store(false);
     Release();
     loop->RemoveDestructionObserver(this);
     success_ = false;
@@ -148,10 +174,16 @@ void URLFetcher::OnIoComplete(OVERLAPPED*, DWORD, DWORD) {
 }
 
 void URLFetcher::OnLoopDestroying() {
-  // The packet of this transfer will never be taken from the port: wait for
-  // the transfer to reach a chunk boundary and report from here instead.
+  // The packet of this transfer will never be taken from the port: end the
+  // transfer and report from here instead. The process is ending, so the
+  // wait is short whatever the network does; a transfer still stuck after
+  // it holds its own reference and ends with the process.
   cancelled_.store(true);
-  ::WaitForSingleObject(done_event_.get(), INFINITE);
+  watchdog_.Abort();
+  if (::WaitForSingleObject(done_event_.get(), kShutdownWaitMs) != WAIT_OBJECT_0)
+    SIMLOG("a transfer did not end at shutdown, left behind: %s", WithoutQuery(url_).c_str());
+  // A transfer that ends later reports to nobody.
+  if (ClaimCompletion()) success_ = false;
   if (delegate_.load())
     base::PostTaskToThread(base::THREAD_UI,
                            base::NewCountedTask(this, &URLFetcher::ReportComplete));
@@ -179,44 +211,76 @@ DWORD WINAPI URLFetcher::TransferProc(void* param) {
   return 0;
 }
 
+HINTERNET URLFetcher::OpenWatchedSession(bool with_timeouts) {
+  HINTERNET internet = OpenSession(with_timeouts).release();
+  if (internet) watchdog_.Arm(internet, first_answer_ms_, &URLFetcher::OnDeadline, this);
+  return internet;
+}
+
+void URLFetcher::OnDeadline(void* self) {
+  // Pool (timer) thread. The session is closed; where that does not end the
+  // blocked call, the request ends here all the same, failed, and the
+  // transfer's thread is left to end whenever WinINet lets it.
+  auto* fetcher = static_cast<URLFetcher*>(self);
+  if (!fetcher->ClaimCompletion()) return;
+  if (!fetcher->Cancelled())
+    SIMLOG("no answer in time, transfer ended: %s", WithoutQuery(fetcher->url_).c_str());
+  fetcher->success_ = false;
+  fetcher->response_text_.clear();
+  fetcher->PostCompletionPacket(0);
+}
+
+void URLFetcher::PostCompletionPacket(DWORD bytes) {
+  // Bit 0 of the key tells the IO pump this is our own packet, not real I/O.
+  auto key = reinterpret_cast<ULONG_PTR>(static_cast<base::MessagePumpForIO::IOHandler*>(this)) | 1;
+  ::PostQueuedCompletionStatus(io_port_, bytes, key, &context_.overlapped);
+}
+
 void URLFetcher::RunTransfer() {
   bool ok = false;
   if (mode_ == FETCH_POST) {
     ok = FetchPost();
-  } else if (ScopedInternetHandle internet = OpenSession(true)) {
+  } else if (HINTERNET internet = OpenWatchedSession(true)) {
     switch (mode_) {
       case FETCH_TEXT:
-        ok = FetchText(internet.get());
+        ok = FetchText(internet);
         break;
       case FETCH_FILE:
-        ok = FetchFile(internet.get());
+        ok = FetchFile(internet);
         break;
       case FETCH_RESUME:
-        ok = FetchResume(internet.get());
+        ok = FetchResume(internet);
         break;
       case FETCH_PROBE:
-        ok = static_cast<bool>(OpenUrl(internet.get(), url_, nullptr, 0));
+        ok = static_cast<bool>(OpenUrl(internet, url_, nullptr, 0));
         break;
       case FETCH_RANGE_PROBE:
-        ok = FetchRangeProbe(internet.get());
+        ok = FetchRangeProbe(internet);
         break;
       default:
         break;
     }
   }
-  success_ = ok;
-  DWORD bytes = mode_ == FETCH_TEXT ? static_cast<DWORD>(response_text_.size()) : 0;
-  // Bit 0 of the key tells the IO pump this is our own packet, not real I/O.
-  auto key = reinterpret_cast<ULONG_PTR>(static_cast<base::MessagePumpForIO::IOHandler*>(this)) | 1;
-  ::PostQueuedCompletionStatus(io_port_, bytes, key, &context_.overlapped);
+  // Child handles are closed by now; the session goes last. A transfer ended
+  // at its deadline has been reported failed already.
+  if (watchdog_.Disarm()) ok = false;
+  if (ClaimCompletion()) {
+    success_ = ok;
+    if (mode_ == FETCH_TEXT) response_text_ = ok ? std::move(text_in_flight_) : std::string();
+    PostCompletionPacket(mode_ == FETCH_TEXT ? static_cast<DWORD>(response_text_.size()) : 0);
+  }
+  text_in_flight_.clear();
+  transfer_running_.store(false);
   ::SetEvent(done_event_.get());
   Release();  // the transfer's; may be the last reference
 }
 
 bool URLFetcher::FetchText(void* internet) {
   // A reused fetcher starts each text from scratch: the previous request's
-  // body must not leak into this one's.
+  // body must not leak into this one's. The text is collected apart and
+  // handed over only by the thread that reports the completion.
   response_text_.clear();
+  text_in_flight_.clear();
   ScopedInternetHandle request = OpenUrl(internet, url_, nullptr, INTERNET_FLAG_RELOAD);
   if (!request || !StatusIs(request.get(), L"200")) return false;
   char buffer[kTextChunk + 1];
@@ -225,7 +289,12 @@ bool URLFetcher::FetchText(void* internet) {
     DWORD read = 0;
     if (!::InternetReadFile(request.get(), buffer, kTextChunk, &read)) return false;
     if (read == 0) return true;
-    response_text_.append(buffer, strnlen(buffer, read));
+    if (text_in_flight_.size() + read > kMaxTextReplyBytes) {
+      SIMLOG("reply larger than %u bytes, transfer ended: %s",
+             static_cast<unsigned>(kMaxTextReplyBytes), WithoutQuery(url_).c_str());
+      return false;
+    }
+    text_in_flight_.append(buffer, strnlen(buffer, read));
   }
   return false;
 }
@@ -267,6 +336,7 @@ bool URLFetcher::FetchFile(void* internet) {
       PostProgress(1.0f);
       return true;
     }
+    GotBytes();
     if (!WriteAll(file.get(), buffer, read)) return false;
     bytes_done_ += read;
     received += read;
@@ -328,6 +398,7 @@ bool URLFetcher::FetchResume(void* internet) {
       FETCHER_LOG("****数据没下载完，InternetReadFile却返回成功****");
       return false;
     }
+    GotBytes();
     // Whatever the server sends beyond the range end is not ours to write.
     bool reached_end = received + read >= wanted;
     if (reached_end) read = wanted - received;
@@ -362,9 +433,10 @@ bool URLFetcher::FetchRangeProbe(void* internet) {
 }
 
 bool URLFetcher::FetchPost() {
-  ScopedInternetHandle internet = OpenSession(false);
+  // WinINet's time-outs are not set in this mode; the watchdog's are.
+  HINTERNET internet = OpenWatchedSession(false);
   if (!internet) return false;
-  ScopedInternetHandle connection(::InternetConnectW(internet.get(), post_server_.c_str(),
+  ScopedInternetHandle connection(::InternetConnectW(internet, post_server_.c_str(),
                                                      post_port_, L"", kPostPassword,
                                                      INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return false;

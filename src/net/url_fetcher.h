@@ -12,9 +12,22 @@
 // and may be destroyed at once. The transfer still runs to that boundary,
 // holding its own references.
 //
-// If the IO loop is destroyed while a transfer runs, the IO thread cancels
-// it, waits for the pool thread to finish its current chunk and reports the
-// completion (failed) to the delegate, if any is still set.
+// Every transfer has an end the fetcher keeps itself, whatever WinINet does
+// with its own time-outs: 60 s (the 20 s connect and 40 s receive time-outs
+// together) for a whole text, probe or POST request, so a server that
+// answers one byte a second ends there, not after its body; file and resumed
+// downloads get 60 s for the first answer, then 40 s for each next chunk. At
+// the deadline the session handle is closed from another thread, which
+// makes the blocking call fail (transfer_watchdog.h).
+//
+// If the IO loop is destroyed while a transfer runs (the process is ending),
+// the IO thread cancels it, closes its session handle, waits at most 2 s for
+// the pool thread to let go and reports the completion (failed) to the
+// delegate, if any is still set. A transfer stuck beyond that keeps its own
+// reference and ends with the process: shutdown never waits on the network.
+//
+// A text reply is kept in memory up to 1 MiB; a longer one ends the
+// transfer as a failure with a log line.
 //
 // Result fields (success, response text, error code, counters) are written
 // by the transfer and read by the delegate in OnFetchComplete. A fetcher may
@@ -36,6 +49,7 @@
 #include "base/message_pump_io.h"
 #include "base/ref_counted.h"
 #include "net/fetch_spec.h"
+#include "net/transfer_watchdog.h"
 #include "util/scoped_handle.h"
 
 namespace net {
@@ -100,6 +114,13 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   // download is written, with the bytes done so far, before the chunk's
   // progress report (tests: the exact chunk boundaries, and a cancel at an
   // exact chunk). Set it before Start.
+  // Shorter deadlines (first answer, each next chunk) for the tests of a
+  // server that never answers. Set them before Start.
+  void SetDeadlinesForTesting(DWORD first_answer_ms, DWORD next_chunk_ms) {
+    first_answer_ms_ = first_answer_ms;
+    next_chunk_ms_ = next_chunk_ms;
+  }
+
   using ChunkObserver = std::function<void(URLFetcher* fetcher, uint32_t bytes_done)>;
   void SetChunkObserverForTesting(ChunkObserver observer) { chunk_observer_ = std::move(observer); }
 
@@ -130,6 +151,13 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   bool FetchRangeProbe(void* internet);
   bool FetchPost();
   void PostProgress(float fraction);
+  // Pool thread: opens the session and hands it to the watchdog.
+  HINTERNET OpenWatchedSession(bool with_timeouts);
+  void GotBytes() { watchdog_.Extend(next_chunk_ms_); }
+  static void OnDeadline(void* self);
+  // The transfer or its deadline, whichever comes first, reports the run.
+  bool ClaimCompletion() { return !completion_claimed_.exchange(true); }
+  void PostCompletionPacket(DWORD bytes);
   bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
   std::wstring file_path_;
@@ -155,6 +183,13 @@ class URLFetcher : public base::MessagePumpForIO::IOHandler,
   std::wstring post_path_;
   std::string post_body_;
   uint16_t post_port_;
+
+  TransferWatchdog watchdog_;
+  std::atomic<bool> completion_claimed_{false};
+  std::atomic<bool> transfer_running_{false};
+  std::string text_in_flight_;  // pool thread
+  DWORD first_answer_ms_;
+  DWORD next_chunk_ms_;
 
   ChunkObserver chunk_observer_;
 };

@@ -8,6 +8,7 @@
 #include "base/at_exit.h"
 #include "base/log_assist.h"
 #include "net/fetcher_test_fixture.h"
+#include "net/stall_server.h"
 #include "util/text_convert.h"
 
 namespace net {
@@ -390,6 +391,63 @@ TEST_F(URLFetcherTest, IoLoopDestroyedInFlightWaitsForTheChunkAndReports) {
   ASSERT_TRUE(RunUntil([&] { return recorder.completions == 1; }));
   EXPECT_FALSE(recorder.success);
   EXPECT_LT(recorder.bytes_done, size);
+}
+
+// A server that accepts and never answers, and one that answers one byte a
+// second: the request ends at the fetcher's own deadline (shortened here),
+// failed, and the delegate hears of it.
+TEST_F(URLFetcherTest, AStallingServerEndsTheRequestAtItsDeadline) {
+  for (StallServer::Mode mode : {StallServer::Mode::kSilent, StallServer::Mode::kDrip}) {
+    StallServer server(mode);
+    ASSERT_TRUE(server.ok());
+    for (int32_t fetch_mode : {FETCH_PROBE, FETCH_TEXT}) {
+      SCOPED_TRACE(testing::Message() << (mode == StallServer::Mode::kSilent ? "silent" : "drip")
+                                      << " mode " << fetch_mode);
+      FetchSpec spec(server.Url("/stall"));
+      spec.mode = fetch_mode;
+      Recorder recorder;
+      base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(spec, &recorder));
+      fetcher->SetDeadlinesForTesting(1500, 1500);
+      fetcher->Start();
+      ASSERT_TRUE(RunUntil([&] { return recorder.completions == 1; }, 20000));
+      EXPECT_FALSE(recorder.success);
+      EXPECT_EQ(recorder.text, "");
+    }
+  }
+}
+
+// The process ends while a request waits on a server that never answers:
+// stopping the IO thread ends the transfer instead of waiting for it, and
+// the delegate still hears of the failure.
+TEST_F(URLFetcherTest, IoLoopDestroyedWhileAServerStallsDoesNotWaitForIt) {
+  StallServer server(StallServer::Mode::kSilent);
+  ASSERT_TRUE(server.ok());
+  FetchSpec spec(server.Url("/stall"));
+  spec.mode = FETCH_PROBE;
+  Recorder recorder;
+  base::scoped_refptr<URLFetcher> fetcher(new URLFetcher(spec, &recorder));
+  fetcher->Start();
+  ASSERT_TRUE(RunUntil([&] { return server.accepted() > 0; }));
+  io_thread_.Stop();
+  ASSERT_TRUE(RunUntil([&] { return recorder.completions == 1; }, 10000));
+  EXPECT_FALSE(recorder.success);
+}
+
+// A text reply is kept up to 1 MiB; one byte more fails the request with
+// an empty text.
+TEST_F(URLFetcherTest, TextRepliesAreCappedAtOneMebibyte) {
+  constexpr size_t kCap = 1 << 20;
+  const std::string content(kCap + 1, 'r');
+  ASSERT_TRUE(standin_.WriteServedFile("fetch_cap.bin", content.substr(0, kCap)));
+  ASSERT_TRUE(standin_.WriteServedFile("fetch_big.bin", content));
+  Recorder at_cap;
+  Fetch(FetchSpec(standin_.HttpUrl("/files/fetch_cap.bin")), &at_cap);
+  EXPECT_TRUE(at_cap.success);
+  EXPECT_EQ(at_cap.text.size(), kCap);
+  Recorder over;
+  Fetch(FetchSpec(standin_.HttpUrl("/files/fetch_big.bin")), &over);
+  EXPECT_FALSE(over.success);
+  EXPECT_EQ(over.text, "");
 }
 
 }  // namespace

@@ -821,3 +821,131 @@ def installer_with_payload(prefix, build, archive, exe):
     if code != 0:
         raise RuntimeError("cannot embed the payload: " + out + err)
     return exe
+
+
+# --------------------------------------------------------------------------
+# Faults from outside: a network that does not answer, a small drive
+
+
+class StallServer:
+    """A loopback server that accepts every connection and then either says
+    nothing at all ("silent": a broken proxy, a firewall appliance holding
+    the connection, TLS included) or reads the request and answers one byte
+    a second ("drip"). Point the installer at it with env(): the test build
+    takes its API and pixel hosts from the environment."""
+
+    REPLY = (b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 50\r\n\r\n"
+             b'{"errNo":"0","retMsg":"success","retData":{"x":1}}')
+
+    def __init__(self, mode):
+        import socket
+        import threading
+        self.mode = mode
+        self.accepted = 0
+        self._stop = threading.Event()
+        self._held = []
+        self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self._sock.bind(("127.0.0.1", 0))
+        self._sock.listen(64)
+        self._sock.settimeout(0.2)
+        self.port = self._sock.getsockname()[1]
+        self._thread = threading.Thread(target=self._accept, daemon=True)
+        self._thread.start()
+
+    def _accept(self):
+        import threading
+        while not self._stop.is_set():
+            try:
+                conn, _ = self._sock.accept()
+            except OSError:
+                continue
+            self.accepted += 1
+            self._held.append(conn)
+            if self.mode == "drip":
+                threading.Thread(target=self._drip, args=(conn,), daemon=True).start()
+
+    def _drip(self, conn):
+        try:
+            conn.settimeout(30)
+            head = b""
+            while b"\r\n\r\n" not in head:
+                data = conn.recv(4096)
+                if not data:
+                    return
+                head += data
+            for i in range(len(self.REPLY)):
+                if self._stop.wait(1.0):
+                    return
+                conn.sendall(self.REPLY[i:i + 1])
+        except OSError:
+            pass
+
+    def env(self):
+        """The environment that sends every request of the installer here."""
+        scheme = "https" if self.mode == "silent" else "http"
+        return {"VYN_API_BASE_URL": "%s://localhost:%d" % (scheme, self.port),
+                "VYN_PIXEL_BASE_URL": "http://localhost:%d" % self.port}
+
+    def close(self):
+        self._stop.set()
+        self._thread.join(5)
+        for conn in self._held:
+            try:
+                conn.close()
+            except OSError:
+                pass
+        self._sock.close()
+
+
+class SmallDrive:
+    """A size-limited file system (tmpfs, needs root) mounted under |root|
+    and mapped as drive |letter| of |prefix|, so the installer meets a real
+    "disk full" (or, with read_only, a drive that refuses every write)."""
+
+    def __init__(self, prefix, root, letter="t", size_mb=2100):
+        self.prefix = prefix
+        self.letter = letter.lower()
+        self.mount = os.path.join(os.path.abspath(root), "drive-" + self.letter)
+        self.size_mb = size_mb
+        self.link = os.path.join(prefix.path, "dosdevices", self.letter + ":")
+
+    @staticmethod
+    def possible():
+        return os.geteuid() == 0 and shutil.which("mount") is not None
+
+    def create(self):
+        self.destroy()
+        os.makedirs(self.mount, exist_ok=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dm,mode=0777" % self.size_mb, "tmpfs",
+                        self.mount], check=True, timeout=60)
+        if os.path.lexists(self.link):
+            os.remove(self.link)
+        os.symlink(self.mount, self.link)
+        return self
+
+    def remount_read_only(self):
+        subprocess.run(["mount", "-o", "remount,ro", self.mount], check=True, timeout=60)
+
+    @property
+    def root(self):
+        return self.letter.upper() + ":"
+
+    def free_bytes(self):
+        st = os.statvfs(self.mount)
+        return st.f_bavail * st.f_frsize
+
+    def fill(self, leave_bytes):
+        """Takes all the space but |leave_bytes| (another program's big file)."""
+        take = self.free_bytes() - leave_bytes
+        if take > 0:
+            fd = os.open(os.path.join(self.mount, "other-program.bin"), os.O_CREAT | os.O_WRONLY, 0o644)
+            try:
+                os.posix_fallocate(fd, 0, take)
+            finally:
+                os.close(fd)
+
+    def destroy(self):
+        if os.path.lexists(self.link):
+            os.remove(self.link)
+        if os.path.ismount(self.mount):
+            subprocess.run(["umount", "-l", self.mount], check=False, timeout=60)

@@ -42,6 +42,22 @@ std::wstring LocalAppData(const app::InstallSettings& settings) {
   return util::SpecialFolderPath(CSIDL_LOCAL_APPDATA, false);
 }
 
+// A drive with less room than this after a failed extraction is full: the
+// write that failed needed more (the built-in decoder writes pieces of up to
+// 1 MB, 7-Zip's buffers are of that order).
+constexpr uint64_t kFullDriveBytes = 16ull << 20;
+
+// The result codes only say "output error"; a support engineer reading the
+// log should see the cause in words when it is a full drive.
+void LogWhenDriveIsFull(const std::wstring& install) {
+  ULARGE_INTEGER free_bytes = {};
+  if (!::GetDiskFreeSpaceExW((install + L"\\").c_str(), &free_bytes, nullptr, nullptr)) return;
+  if (free_bytes.QuadPart >= kFullDriveBytes) return;
+  STAGE_LOG(kAlways, FormatLogText("extraction failed: disk full, %llu bytes free on the drive of %s",
+                                   static_cast<unsigned long long>(free_bytes.QuadPart),
+                                   Utf8(install).c_str()));
+}
+
 void CleanWorkFilesTask(std::wstring payload_file, std::wstring work_folder) {
   CleanWorkFiles(payload_file, work_folder);
 }
@@ -116,6 +132,7 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
       std::string retry_output;
       outcome.success = RunCarriedTool(tool, OwnExecutable(hooks), install, &retry_output);
     }
+    if (!outcome.success) LogWhenDriveIsFull(install);
   }
   state.extraction_done = true;
   state.extraction_result = r;

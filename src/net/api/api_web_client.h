@@ -6,7 +6,14 @@
 // returns: no connection, cookie or state survives between calls, and calls
 // on different threads share nothing. Each call blocks its thread for at most
 // its time-outs (3 s to connect and 3 s in all for Get/Post, 10 s in all for
-// Download); the installer calls them on the file thread only.
+// Download); the installer calls them on the file thread only. The client
+// keeps these ends itself (a deadline checked by libcurl's progress
+// callback, which libcurl calls at least once a second while it waits), and
+// a deadline it had to enforce comes back as CURLE_OPERATION_TIMEDOUT.
+//
+// A reply body kept in memory (Get, Post) is capped at 1 MiB: a larger one
+// ends the transfer with CURLE_WRITE_ERROR and a log line; |reply| keeps
+// what arrived before the cap.
 //
 // TLS always verifies the peer and the host name. When ApiCaBundle() names a
 // file it is the only trust anchor; otherwise libcurl's default store is used.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "net/api/api_common_params.h"
 #include "net/api/api_reply.h"
 #include "net/api/api_settings.h"
+#include "net/stall_server.h"
 #include "standins/api_server/api_standin_client.h"
 #include "util/scoped_handle.h"
 #include "util/text_convert.h"
@@ -26,6 +28,7 @@ constexpr int kCurlOk = 0;
 constexpr int kCurlGotNothing = 52;
 constexpr int kCurlTimedOut = 28;
 constexpr int kCurlPeerFailedVerification = 60;
+constexpr int kCurlWriteError = 23;
 
 class ApiWebClientTest : public testing::Test {
  protected:
@@ -194,6 +197,51 @@ TEST_F(ApiWebClientTest, TransportFailuresComeBackAsCurlCodes) {
     EXPECT_EQ(client.Get(ApiQueryAddress(kApiInitialPath), reply), c.code) << c.switches;
     EXPECT_EQ(reply, "");
   }
+}
+
+// A server that accepts and never answers, and one that answers one byte a
+// second: every operation ends at its own time-out (3 s for Get and Post,
+// 10 s for Download), not when the server lets go. The margin is generous:
+// what it catches is a call that waits for the server.
+TEST_F(ApiWebClientTest, AStallingServerEndsTheRequestAtItsTimeout) {
+  using Clock = std::chrono::steady_clock;
+  for (StallServer::Mode mode : {StallServer::Mode::kSilent, StallServer::Mode::kDrip}) {
+    StallServer server(mode);
+    ASSERT_TRUE(server.ok());
+    const char* name = mode == StallServer::Mode::kSilent ? "silent" : "drip";
+    ApiWebClient client;
+    for (bool post : {false, true}) {
+      std::string reply;
+      const Clock::time_point start = Clock::now();
+      const int code = post ? client.Post(server.Url("/p"), "a=1", reply)
+                            : client.Get(server.Url("/g"), reply);
+      const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      EXPECT_EQ(code, kCurlTimedOut) << name << (post ? " post" : " get");
+      EXPECT_LT(seconds, 3 + 4) << name << (post ? " post" : " get");
+    }
+    const std::string target = util::WideToAnsi(standin_.ServedFilePath("api_stall.out"));
+    const Clock::time_point start = Clock::now();
+    EXPECT_FALSE(client.Download(server.Url("/d"), target)) << name;
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 10 + 4) << name;
+    EXPECT_GE(server.accepted(), 3) << name;
+  }
+}
+
+// A reply body kept in memory stops at 1 MiB: one byte more ends the
+// transfer with a write error, keeping what arrived before the cap.
+TEST_F(ApiWebClientTest, ReplyBodiesAreCappedAtOneMebibyte) {
+  constexpr size_t kCap = 1 << 20;
+  const std::string content(kCap + 1, 'r');
+  ASSERT_TRUE(standin_.WriteServedFile("api_big_reply.bin", content));
+  ASSERT_TRUE(standin_.WriteServedFile("api_cap_reply.bin", content.substr(0, kCap)));
+  ApiWebClient client;
+  std::string at_cap = "kept:";
+  EXPECT_EQ(client.Get(standin_.HttpUrl("/files/api_cap_reply.bin"), at_cap), kCurlOk);
+  EXPECT_EQ(at_cap.size(), 5 + kCap);
+  std::string over = "kept:";
+  EXPECT_EQ(client.Get(standin_.HttpUrl("/files/api_big_reply.bin"), over), kCurlWriteError);
+  EXPECT_EQ(over.rfind("kept:", 0), 0u);
+  EXPECT_LE(over.size(), 5 + kCap);
 }
 
 TEST_F(ApiWebClientTest, TlsVerifiesChainAndHostName) {
