@@ -13,6 +13,7 @@
 #include "installer/stages/machine_checks.h"
 #include "session/ui_responsiveness.h"
 #include "ui/checkbox_ctl.h"
+#include "ui/keyboard_focus.h"
 #include "ui/layered_edit_ctl.h"
 #include "util/file_util.h"
 #include "util/text_convert.h"
@@ -186,6 +187,11 @@ void CWebGameWindowEx::BindControls() {
   OnClick(L"id_link_multi", [this]() { StartImportManager(); });
   OnClick(L"id_btn_usenow", [this]() { StartPlayerNow(); });
   ShowElement(L"id_static_tryshutdown", false);
+  // The keyboard: each screen's main button takes Enter and the first
+  // focus; Escape is the close button, also while installing (the shake).
+  keyboard().SetDefaultButtons({L"id_install", L"id_install_custom", L"id_btn_accept",
+                                L"id_btn_usenow"});
+  keyboard().SetEscapeHandler([this]() { OnCloseClicked(); });
 }
 
 // --- Screens ----------------------------------------------------------------

@@ -33,6 +33,9 @@ constexpr UINT kMsgRightClick = 0x1421;
 constexpr UINT kMsgEnter = 0x1423;
 constexpr UINT kMsgNextField = 0x1424;    // lParam: the field's "index"
 constexpr UINT kMsgChanged = 0x1426;
+// Posted by a path field's editor on Tab or Escape (wParam: the key): the
+// window takes the keyboard back, which closes the editor.
+constexpr UINT kMsgLeaveEditor = 0x1427;
 constexpr UINT kMsgLayeredPaint = 0x5400;  // lParam: constant alpha in percent; wParam 1: dirty part only
 // Sent by an element of a layered window with its rectangle (lParam, RECT*)
 // before it asks for a repaint; a window that answers nonzero repaints only

@@ -318,6 +318,17 @@ void CGDIResource::GdiplusFramedRect(HDC dc, const RECT& r, COLORREF border, COL
   graphics.DrawRectangle(&pen, r.left, r.top, w - 1, h - 1);
 }
 
+void CGDIResource::GdiplusFocusRect(HDC dc, const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 1 || h <= 1) return;
+  Gdiplus::Graphics graphics(dc);
+  Gdiplus::Pen black(Gdiplus::Color(255, 0, 0, 0), 1);
+  graphics.DrawRectangle(&black, r.left, r.top, w - 1, h - 1);
+  Gdiplus::Pen white(Gdiplus::Color(255, 255, 255, 255), 1);
+  white.SetDashStyle(Gdiplus::DashStyleDot);
+  graphics.DrawRectangle(&white, r.left, r.top, w - 1, h - 1);
+}
+
 void CGDIResource::GdiplusRoundRect(HDC dc, const RECT& r, COLORREF border, COLORREF fill) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w < 4 || h < 4) return;

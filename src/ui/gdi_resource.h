@@ -86,6 +86,9 @@ class CGDIResource {
   void FillRectangle(HDC dc, const RECT& rect, COLORREF colour);
   void GdiFramedRect(HDC dc, const RECT& rect, COLORREF border, COLORREF fill);
   void GdiplusFramedRect(HDC dc, const RECT& rect, COLORREF border, COLORREF fill);
+  // The keyboard focus mark: a 1-pixel outline, white dots over black, seen
+  // on any background; opaque on a per-pixel-alpha surface.
+  void GdiplusFocusRect(HDC dc, const RECT& rect);
   void GdiRoundRect(HDC dc, const RECT& rect, COLORREF border, COLORREF fill);
   void GdiplusRoundRect(HDC dc, const RECT& rect, COLORREF border, COLORREF fill);
 

@@ -190,6 +190,7 @@ void CLayeredEditCtl::OnEditorChar(WPARAM ch) {
     MoveToNextField();
   }
   if (spare_word_ != 0 && owner_) ::PostMessageW(owner_, kMsgCheckPath, spare_word_, 0);
+  if ((ch == VK_TAB || ch == VK_ESCAPE) && owner_) ::PostMessageW(owner_, kMsgLeaveEditor, ch, 0);
 }
 
 void CLayeredEditCtl::MoveToNextField() {

@@ -14,7 +14,9 @@
 #include "base/thread_registry.h"
 #include "ui/element_factory.h"
 #include "ui/gdi_resource.h"
+#include "ui/keyboard_focus.h"
 #include "ui/paint_surface.h"
+#include "ui/window_accessibility.h"
 #include "ui/xml_attr.h"
 #include "util/text_convert.h"
 
@@ -219,7 +221,12 @@ LRESULT CUpdateWindowBase::LayeredRepaint(int percent, bool dirty_only) {
 // ---------------------------------------------------------------------------
 // CTransWindow
 
-CTransWindow::CTransWindow() : CBaseElementCtl(nullptr, true) {}
+CTransWindow::CTransWindow()
+    : CBaseElementCtl(nullptr, true),
+      keyboard_(std::make_unique<KeyboardFocus>(&hwnd_, &children_)),
+      accessibility_(std::make_unique<WindowAccessibility>(&hwnd_, &children_, keyboard_.get(), true)) {
+  keyboard_->SetFocusListener([this](CBaseElementCtl* e) { accessibility_->OnFocusChanged(e); });
+}
 
 CTransWindow::~CTransWindow() {
   children_.Clear();
@@ -252,6 +259,7 @@ bool CTransWindow::CreateFromUtf8(const std::string& text, HWND parent) {
   if (!window_class) return false;
   DWORD ex_style = style_ex_;
   if (topmost_) ex_style |= WS_EX_TOPMOST;
+  accessibility_->set_dialog(!is_main_window());
   pending_xml_ = root;
   HWND window = ::CreateWindowExW(ex_style, window_class, title_.c_str(), style_, rect.left,
                                   rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
@@ -335,6 +343,9 @@ void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty
   // with the session (carousel fades) while its size and title stay.
   PaintUnderElements(dc, width, height);
   children_.PaintAll(dc, dirty);
+  keyboard_->Sync();
+  keyboard_->DrawMark(dc);
+  accessibility_->AfterPaint();
 }
 
 bool CTransWindow::BackgroundFits(const std::unique_ptr<PaintSurface>& surface,
@@ -363,6 +374,8 @@ void CTransWindow::PrepareBackground(int width, int height) {
 LRESULT CTransWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {
   LRESULT result = 0;
   if (LayeredPart(message, w, l, &result)) return result;
+  if (accessibility_->HandleMessage(message, w, l, &result)) return result;
+  if (keyboard_->HandleMessage(message, w, l)) return 0;
   bool seen = false;
   for (size_t i = 0; i < children_.elements().size(); ++i)
     children_.elements()[i]->SeeWindowMessage(message, w, l, &seen);
@@ -537,7 +550,7 @@ void CTransWindow::OnCreate() {
                [this](std::unique_ptr<CBaseElementCtl> e) { children_.Append(std::move(e)); });
   MakeTooltip();
   OnChildrenCreated();
-  ::SetWindowTextW(hwnd_, title_.c_str());
+  ::SetWindowTextW(hwnd_, AccessibleWindowTitle(title_, children_).c_str());
   if (HICON icon = AppIcon(true)) {
     ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));

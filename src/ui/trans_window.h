@@ -25,7 +25,9 @@ class TiXmlElement;
 
 namespace ui {
 
+class KeyboardFocus;
 class PaintSurface;
+class WindowAccessibility;
 
 // Tests: the display depth windows see (0: the real one). A window chooses
 // layered painting when it is created and checks the depth on each repaint.
@@ -120,6 +122,10 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   // How often the background was drawn (tests).
   int background_paint_count() const { return background_paint_count_; }
 
+  // The keyboard focus and the screen-reader view of the window.
+  KeyboardFocus& keyboard() { return *keyboard_; }
+  WindowAccessibility& accessibility() { return *accessibility_; }
+
   int caption_height() const { return caption_height_; }
   bool round_corner() const { return round_corner_; }
   bool centre() const { return centre_; }
@@ -160,6 +166,8 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   void MakeTooltip();
 
   ElementList children_;
+  std::unique_ptr<KeyboardFocus> keyboard_;
+  std::unique_ptr<WindowAccessibility> accessibility_;
   const TiXmlElement* pending_xml_ = nullptr;  // the root while WM_CREATE runs
   HWND tooltip_ = nullptr;
   int min_width_ = 307, min_height_ = 451;

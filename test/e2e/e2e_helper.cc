@@ -20,6 +20,11 @@
 //   watchwindows STOP MS      every window kind VynPack.exe shows, until the
 //                             file STOP exists (at most MS ms)
 //   minimize HWND, foreground, close HWND
+//   keys KEY...               real key strokes (SendInput) to the focused
+//                             window: tab, shift+tab, space, enter, escape
+//   a11y-tree HWND            the window's accessible tree, a line an object
+//                             ("a11y=" + role "name" [state] x,y wxh ...)
+//   a11y-do HWND NAME         the default action of the object named NAME
 #include <windows.h>
 #include <commctrl.h>
 #include <wincrypt.h>
@@ -38,9 +43,11 @@
 #include "app/install_settings.h"
 #include "installer/stages/testdata/earlier_installation.h"
 #include "installer/testdata/installer_test_support.h"
+#include "ui/accessible_dump.h"
 #include "ui/real_click.h"
 #include "util/file_util.h"
 #include "util/process_util.h"
+#include "util/scoped_com.h"
 #include "util/testdata/test_support.h"
 #include "util/text_convert.h"
 
@@ -271,6 +278,61 @@ int WatchWindows(const std::wstring& stop, int ms) {
   return 0;
 }
 
+// Presses and releases each key of |names| in turn, as a keyboard does.
+int Keys(int count, wchar_t** names) {
+  for (int i = 0; i < count; ++i) {
+    std::wstring name = names[i];
+    const bool shift = name.rfind(L"shift+", 0) == 0;
+    if (shift) name = name.substr(6);
+    WORD key = 0;
+    if (name == L"tab") key = VK_TAB;
+    else if (name == L"space") key = VK_SPACE;
+    else if (name == L"enter") key = VK_RETURN;
+    else if (name == L"escape") key = VK_ESCAPE;
+    else return Fail("unknown key " + util::WideToUtf8(names[i]));
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD vk, bool up) {
+      INPUT in = {};
+      in.type = INPUT_KEYBOARD;
+      in.ki.wVk = vk;
+      in.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+      in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+      inputs.push_back(in);
+    };
+    if (shift) add(VK_SHIFT, false);
+    add(key, false);
+    add(key, true);
+    if (shift) add(VK_SHIFT, true);
+    for (INPUT& in : inputs) {
+      ::SendInput(1, &in, sizeof(INPUT));
+      ::Sleep(30);
+    }
+    ::Sleep(150);
+  }
+  return 0;
+}
+
+int AccessibleTree(HWND hwnd) {
+  util::ScopedComInit com;
+  const std::wstring dump = ui::DumpAccessibleTree(hwnd);
+  if (dump.empty()) return Fail("the window gives no accessible object");
+  size_t start = 0;
+  while (start < dump.size()) {
+    size_t end = dump.find(L'\n', start);
+    if (end == std::wstring::npos) end = dump.size();
+    Print("a11y", dump.substr(start, end - start));
+    start = end + 1;
+  }
+  return 0;
+}
+
+int AccessibleDo(HWND hwnd, const std::wstring& name) {
+  util::ScopedComInit com;
+  if (!ui::DoAccessibleDefaultAction(hwnd, name)) return Fail("no default action done");
+  std::printf("done=1\n");
+  return 0;
+}
+
 // The open folder picker (SHBrowseForFolderW's dialog) of the installer, or
 // null: a visible dialog of VynPack.exe that holds a tree view.
 HWND FindFolderPicker(HWND* tree) {
@@ -400,6 +462,9 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"minimize" && argc == 3) return ::ShowWindow(ParseHwnd(argv[2]), SW_MINIMIZE), 0;
   if (command == L"close" && argc == 3)
     return ::PostMessageW(ParseHwnd(argv[2]), WM_CLOSE, 0, 0) ? 0 : 1;
+  if (command == L"keys" && argc >= 3) return Keys(argc - 2, argv + 2);
+  if (command == L"a11y-tree" && argc == 3) return AccessibleTree(ParseHwnd(argv[2]));
+  if (command == L"a11y-do" && argc == 4) return AccessibleDo(ParseHwnd(argv[2]), argv[3]);
   if (command == L"foreground" && argc == 2) {
     std::printf("foreground=%llu\n",
                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(::GetForegroundWindow())));
@@ -409,6 +474,6 @@ int wmain(int argc, wchar_t** argv) {
                "usage: e2e_helper trust-ca PEM | set-payload EXE ARCHIVE | set-settings EXE XML |"
                " browse-pick ITEM... | shortcut LNK | earlier ROOT [EDITION] | windows |"
                " click X Y | clickwatch X Y HWND MS | closewatch HWND MS | watchwindows STOP MS |"
-               " minimize HWND | close HWND | foreground\n");
+               " minimize HWND | close HWND | foreground | keys KEY... | a11y-tree HWND | a11y-do HWND NAME\n");
   return 2;
 }

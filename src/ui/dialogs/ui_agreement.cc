@@ -4,7 +4,9 @@
 
 #include "app/window_resources.h"
 #include "ui/gdi_resource.h"
+#include "ui/keyboard_focus.h"
 #include "ui/static_ctl.h"
+#include "ui/window_accessibility.h"
 #include "ui/xml_attr.h"
 
 namespace ui {
@@ -99,6 +101,9 @@ void CUIAgreement::PaintContent(HDC dc, int width, int height, const RECT* dirty
 }
 
 void CUIAgreement::OnChildrenCreated() {
+  // Any click closes the window; so do Escape, Enter and Space.
+  keyboard().SetEscapeHandler([this] { ::PostMessageW(hwnd_, WM_CLOSE, 0, 0); });
+  accessibility().set_language_type(context_.language_type);
   auto contents = std::make_unique<CUIContents>(hwnd_, context_.international_edition);
   const std::wstring name =
       app::LocalizedResourceName(app::ResourceFamily::kContent, context_.language_type);
@@ -120,6 +125,12 @@ LRESULT CUIAgreement::HandleMessage(UINT message, WPARAM w, LPARAM l) {
       if (hwnd_) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
       return result;
     }
+    case WM_KEYDOWN:
+      if ((w == VK_RETURN || w == VK_SPACE) && hwnd_) {
+        ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        return 0;
+      }
+      return CTransWindow::HandleMessage(message, w, l);
     case WM_MOUSEWHEEL:
       if (contents_ && contents_->hwnd()) ::SendMessageW(contents_->hwnd(), WM_MOUSEWHEEL, w, l);
       return 0;

@@ -4,6 +4,8 @@
 #include "app/window_resources.h"
 #include "ui/dialogs/dialog_logic.h"
 #include "ui/dialogs/dialog_shell.h"
+#include "ui/keyboard_focus.h"
+#include "ui/window_accessibility.h"
 
 namespace ui {
 
@@ -31,6 +33,11 @@ void CUICannotQuit::OnChildrenCreated() {
     else if (rule.action == ButtonAction::kOpenHelpPage)
       button->SetClickHandler([this] { CurrentDialogShell().ShellOpen(HelpPage(), SW_SHOW); });
   }
+  // Enter goes on installing, the answer that loses nothing; Escape is the
+  // close button.
+  keyboard().SetDefaultButtons({L"id_btn_cancal"});
+  keyboard().SetCancelButtons({L"id_btn_close"});
+  accessibility().set_language_type(context_.language_type);
 }
 
 }  // namespace ui

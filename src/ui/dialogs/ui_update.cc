@@ -5,7 +5,9 @@
 #include "app/window_resources.h"
 #include "ui/dialogs/dialog_logic.h"
 #include "ui/dialogs/dialog_shell.h"
+#include "ui/keyboard_focus.h"
 #include "ui/link_ctl.h"
+#include "ui/window_accessibility.h"
 #include "util/text_convert.h"
 
 namespace ui {
@@ -45,6 +47,12 @@ void CUIUpDate::OnChildrenCreated() {
   for (const wchar_t* id : kPromptModeElements)
     if (!PromptModeShows(mode_, id))
       if (CBaseElementCtl* element = FindElement(id)) element->SetVisible(false);
+  // Enter: the mode's answer (Yes, OK, Continue, Restart, Tutorial);
+  // Escape: the close button, else No (mode 2 offers neither).
+  keyboard().SetDefaultButtons({L"id_btn_ok", L"id_btn_quit", L"id_btn_goon", L"id_btn_reboot",
+                                L"id_btn_single"});
+  keyboard().SetCancelButtons({L"id_btn_close", L"id_btn_cancal"});
+  accessibility().set_language_type(context_.language_type);
 }
 
 void CUIUpDate::OpenTutorial() {
