@@ -17,8 +17,9 @@
 //   click X Y                 a real left click at screen (X, Y) (SendInput)
 //   press-release X1 Y1 X2 Y2 the left button pressed at (X1, Y1), the pointer
 //                             moved to (X2, Y2) and released there
-//   click-until X Y HWND W H MS  clicks at (X, Y) every 100 ms until the window
-//                             is W x H (exit 0, "clicks=N"), at most MS ms (exit 1)
+//   click-until X Y W H MS    waits for a window of VynPack.exe, then clicks at
+//                             (X, Y) inside it every 100 ms until it is W x H
+//                             (exit 0, "clicks=N"), at most MS ms (exit 1)
 //   clickwatch X Y HWND MS    a click, then the window's positions for MS ms
 //   closewatch HWND MS        WM_CLOSE (Alt+F4, the taskbar), then the same
 //   minimize HWND, foreground, close HWND
@@ -226,17 +227,24 @@ HWND ParseHwnd(const wchar_t* text) {
 // For a button that becomes clickable at a moment the test cannot see:
 // clicked again and again, from inside one process (a click a few hundred
 // ms late would miss what the test looks for).
-int ClickUntil(int x, int y, HWND hwnd, int w, int h, int ms) {
+int ClickUntil(int x, int y, int w, int h, int ms) {
   const DWORD start = ::GetTickCount();
+  HWND hwnd = nullptr;
+  while (!hwnd && ::GetTickCount() - start < static_cast<DWORD>(ms)) {
+    Found found;
+    ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
+    if (!found.windows.empty()) hwnd = found.windows.front();
+    else ::Sleep(50);
+  }
   int clicks = 0;
-  while (::GetTickCount() - start < static_cast<DWORD>(ms)) {
+  while (hwnd && ::GetTickCount() - start < static_cast<DWORD>(ms)) {
     RECT r = {};
     if (!::GetWindowRect(hwnd, &r)) return Fail("no such window");
     if (r.right - r.left == w && r.bottom - r.top == h) {
       std::printf("clicks=%d\n", clicks);
       return 0;
     }
-    ui::RealClickAt(x, y);
+    ui::RealClickAt(r.left + x, r.top + y);
     ++clicks;
     ::Sleep(100);
   }
@@ -394,9 +402,9 @@ int wmain(int argc, wchar_t** argv) {
     Click(_wtoi(argv[2]), _wtoi(argv[3]));
     return 0;
   }
-  if (command == L"click-until" && argc == 8)
-    return ClickUntil(_wtoi(argv[2]), _wtoi(argv[3]), ParseHwnd(argv[4]), _wtoi(argv[5]),
-                      _wtoi(argv[6]), _wtoi(argv[7]));
+  if (command == L"click-until" && argc == 7)
+    return ClickUntil(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]),
+                      _wtoi(argv[6]));
   if (command == L"press-release" && argc == 6) {
     PressRelease(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
     return 0;

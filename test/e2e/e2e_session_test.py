@@ -133,6 +133,7 @@ class SessionTest(e2e.E2ETestCase):
         prompt = s.window(PROMPT_SIZE)
         s.settled(prompt, "3-data-warning", least=1)
         s.click(prompt, AT_PROMPT_CONTINUE)
+        s.window(INSTALLING_SIZE, hwnd=main.hwnd)
         complete = s.window(MAIN_SIZE, hwnd=main.hwnd, timeout=300)
         s.settled(complete, "4-complete")
         s.click(complete, AT_CLOSE)
@@ -214,13 +215,16 @@ class SessionTest(e2e.E2ETestCase):
         self.addCleanup(os.remove, switches)
         # "-debug": the log then says when the answer came ("get config
         # info:"), and with it when the main screen was posted.
+        # The clicking starts with the installer: under load, starting a
+        # helper program can take longer than the gap.
+        clicker = e2e.start_installer(self.prefix, self.build.helper,
+                                      ["click-until", str(AT_INSTALL[0]), str(AT_INSTALL[1]),
+                                       str(INSTALLING_SIZE[0]), str(INSTALLING_SIZE[1]), "90000"])
         s = Session(self, "-debug")
-        main = s.window(MAIN_SIZE)
-        code, out, err = self.prefix.helper("click-until", str(main.x + AT_INSTALL[0]),
-                                            str(main.y + AT_INSTALL[1]), main.hwnd,
-                                            str(INSTALLING_SIZE[0]), str(INSTALLING_SIZE[1]), "60000")
-        self.assertEqual(code, 0, out + err)
-        installing = s.window(INSTALLING_SIZE, hwnd=main.hwnd)
+        self.assertEqual(clicker[0].wait(timeout=120), 0, e2e.read_back(clicker[1]) + e2e.read_back(clicker[2]))
+        for f in clicker[1:]:
+            f.close()
+        installing = s.window(INSTALLING_SIZE)
         early = os.path.join(self.artifacts, "1-installing-early.png")
         self.assertIsNotNone(e2e.screenshot(installing, early))
         self.assertNotIn(ANSWER_MARK, self.prefix.log_text(),
@@ -232,7 +236,7 @@ class SessionTest(e2e.E2ETestCase):
         print("screenshots:", early, late, flush=True)
         self.assertEqual(e2e.region_bytes(early, *INSTALL_CAPTION), e2e.region_bytes(late, *INSTALL_CAPTION),
                          "the main screen was drawn over the installing screen")
-        self.assertIsNotNone(s.window(INSTALLING_SIZE, hwnd=main.hwnd))
+        self.assertIsNotNone(s.window(INSTALLING_SIZE, hwnd=installing.hwnd))
 
     # -- a failed part does not end as a success
 
