@@ -225,17 +225,18 @@ class SessionTest(e2e.E2ETestCase):
         for f in clicker[1:]:
             f.close()
         installing = s.window(INSTALLING_SIZE)
-        early = os.path.join(self.artifacts, "1-installing-early.png")
-        self.assertIsNotNone(e2e.screenshot(installing, early))
-        self.assertNotIn(ANSWER_MARK, self.prefix.log_text(),
-                         "Install was clicked only after the configuration answer: nothing to see")
+        # The main screen's task has run by now: the answer came, and the
+        # task is posted right after it.
         self.assertTrue(e2e.wait_for(lambda: ANSWER_MARK in self.prefix.log_text(), 60))
         time.sleep(2)
-        late = os.path.join(self.artifacts, "2-installing-later.png")
-        self.assertIsNotNone(e2e.screenshot(installing, late))
-        print("screenshots:", early, late, flush=True)
-        self.assertEqual(e2e.region_bytes(early, *INSTALL_CAPTION), e2e.region_bytes(late, *INSTALL_CAPTION),
-                         "the main screen was drawn over the installing screen")
+        shot = s.settled(installing, "1-installing", least=0.5, stable=False)
+        log = self.prefix.log_text()
+        self.assertLess(log.index("User click install!"), log.index(ANSWER_MARK),
+                        "Install was clicked only after the configuration answer: nothing to see")
+        # Where the main screen has its Install caption (white), the
+        # installing screen shows its dark picture.
+        self.assertLess(e2e.region_brightest(shot, *INSTALL_CAPTION), 200,
+                        "the main screen was drawn over the installing screen")
         self.assertIsNotNone(s.window(INSTALLING_SIZE, hwnd=installing.hwnd))
 
     # -- a failed part does not end as a success
