@@ -23,7 +23,7 @@ class MessageBoxDialogs : public SessionDialogs {
 }  // namespace
 
 std::unique_ptr<SessionDialogs> MakeRealSessionDialogs(const app::InstallSettings*,
-                                                       const std::wstring*) {
+                                                       const std::wstring*, const std::wstring*) {
   return std::make_unique<MessageBoxDialogs>();
 }
 

@@ -9,8 +9,9 @@ namespace {
 
 class RealSessionDialogs : public SessionDialogs {
  public:
-  RealSessionDialogs(const app::InstallSettings* settings, const std::wstring* tutorial)
-      : settings_(settings), tutorial_(tutorial) {}
+  RealSessionDialogs(const app::InstallSettings* settings, const std::wstring* install_folder,
+                     const std::wstring* tutorial)
+      : settings_(settings), install_folder_(install_folder), tutorial_(tutorial) {}
 
   int Prompt(HWND owner, int mode, const std::wstring& text) override {
     return ui::RunPromptDialog(owner, mode, text, Context());
@@ -21,23 +22,23 @@ class RealSessionDialogs : public SessionDialogs {
  private:
   ui::DialogContext Context() const {
     ui::DialogContext context;
-    if (settings_) {
-      context.language_type = settings_->language_type;
-      context.install_folder = settings_->install_folder;
-    }
+    if (settings_) context.language_type = settings_->language_type;
+    if (install_folder_) context.install_folder = *install_folder_;
     if (tutorial_) context.tutorial_address = *tutorial_;
     return context;
   }
 
   const app::InstallSettings* settings_;
+  const std::wstring* install_folder_;
   const std::wstring* tutorial_;
 };
 
 }  // namespace
 
 std::unique_ptr<SessionDialogs> MakeRealSessionDialogs(const app::InstallSettings* settings,
+                                                       const std::wstring* install_folder,
                                                        const std::wstring* tutorial) {
-  return std::make_unique<RealSessionDialogs>(settings, tutorial);
+  return std::make_unique<RealSessionDialogs>(settings, install_folder, tutorial);
 }
 
 }  // namespace session

@@ -91,7 +91,8 @@ void CWebGameWindowEx::InitializeSession() {
   }
   const bool found = state_.previous_installation;
   const bool usable = state_.previous_data_usable;
-  PostToUi([this, found, usable]() { ApplyPreviousInstallation(found, usable); });
+  const std::wstring folder = settings_.install_folder;
+  PostToUi([this, found, usable, folder]() { ApplyPreviousInstallation(found, usable, folder); });
   stages::ReportChecksPassed(state_, services_);
   if (offer_) offer_->PrepareOffer();
   (void)stages::QueryApiConfig(state_, services_);
@@ -113,6 +114,11 @@ void CWebGameWindowEx::InitializeSession() {
     }
   }
   stages::PrepareFiles(state_, services_, hooks_);
+  const std::wstring payload = state_.payload_file, work = state_.work_folder;
+  PostToUi([this, payload, work]() {
+    payload_file_ui_ = payload;
+    work_folder_ui_ = work;
+  });
   // The user is on the main screen now; the installing screen's pictures
   // are decoded here, not in its first repaint on the UI thread.
   if (!settings_.silent && !settings_.auto_install) PreloadInstallingPictures();
@@ -136,9 +142,19 @@ void CWebGameWindowEx::FailNotReady() {
   FinishWithError(state_.error_text, stages::kErrorNotReadyOrFat32, true, true);
 }
 
+bool CWebGameWindowEx::AgreementTicked() {
+  // Read from the box itself: the button's state is no proof of it.
+  const wchar_t* box = state_.custom_mode ? L"id_checkbox_custom" : L"id_checkbox";
+  if (!Element(box) || IsChecked(box)) return true;
+  SIMLOG("install refused: the agreement is not accepted");
+  OnAgreementChanged(box);  // the buttons follow the box again
+  return false;
+}
+
 void CWebGameWindowEx::OnInstallClicked() {
   if (state_.not_ready) return FailNotReady();
   if (state_.stage != 1 || !state_.init_finished) return;  // a second click, or too early
+  if (!AgreementTicked()) return;
   state_.user_clicked_install = true;
   if (offer_ && offer_->offer_available()) {
     if (offer_->OnInstallClicked()) return;  // the offer screen took over
@@ -151,6 +167,7 @@ void CWebGameWindowEx::StartInstall() {
   // Already installing, or initialisation has not yet found out what is
   // installed (the quit window's "install" may come that early).
   if (state_.stage >= 4 || !state_.init_finished) return;
+  if (!AgreementTicked()) return;
   SIMLOG("User click install!");
   if (state_.custom_mode) return ConfirmCustomInstall();
   ContinueInstall();
@@ -158,8 +175,8 @@ void CWebGameWindowEx::StartInstall() {
 
 // The install click's work once the folder is settled (the custom screen's
 // confirmation comes here too: one click, one "User click install!").
-void CWebGameWindowEx::ContinueInstall() {
-  if (!stages::CheckInstallDriveSpace(state_, services_)) {
+void CWebGameWindowEx::ContinueInstall(bool space_checked) {
+  if (!space_checked && !stages::CheckInstallDriveSpace(state_, services_)) {
     FinishWithError(state_.error_text, stages::kErrorDiskSpace, false, false);
     return;
   }
@@ -188,13 +205,30 @@ void CWebGameWindowEx::ContinueInstall() {
 }
 
 void CWebGameWindowEx::ConfirmCustomInstall() {
+  // Every way here (the button, the quit window's "install") checks the
+  // edited folder itself: the button's state is no proof of it.
   ui::CBaseElementCtl* field = Element(L"id_edit_installpath");
   std::wstring folder = field ? field->title() : settings_.install_folder;
+  if (!IsValidCustomFolder(folder)) {
+    SIMLOG("install path refused: %s", util::WideToUtf8(folder).c_str());
+    ShowElement(L"id_static_patherror", true);
+    EnableElement(L"id_install_custom", false);
+    return;
+  }
   while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
   if (!stages::CheckPathCharacters(state_, services_, folder)) return;
-  settings_.install_folder = folder;
+  const std::wstring previous = settings_.install_folder;
+  settings_.install_folder = folder;  // the space check reads the folder from here
+  install_folder_ui_ = folder;
+  if (!stages::CheckInstallDriveSpace(state_, services_)) {
+    // Still on the custom screen: the next click checks whatever the field
+    // then holds.
+    settings_.install_folder = install_folder_ui_ = previous;
+    FinishWithError(state_.error_text, stages::kErrorDiskSpace, false, false);
+    return;
+  }
   state_.custom_mode = false;
-  ContinueInstall();  // checks the free space on the folder's drive
+  ContinueInstall(true);
 }
 
 // --- The stage chain ----------------------------------------------------------------
@@ -258,7 +292,10 @@ void CWebGameWindowEx::OnChainFinished() {
   // File thread, after the finalisation.
   if (settings_.silent) {
     const int code = outcome_.exit_code;
-    if (code == stages::kErrorRebootNeeded) WriteSilentStatus("errorNo=" + std::to_string(code));
+    // An installation that went on past a failed part is no success: the
+    // status file says what failed, then the error number as its last line.
+    if (!outcome_.incomplete.empty()) silent_status_.WriteLine("failed=" + outcome_.incomplete);
+    if (code != stages::kNoError) WriteSilentStatus("errorNo=" + std::to_string(code));
     PostToUi([this, code]() { EndSilentSession(code); });
     return;
   }

@@ -64,6 +64,11 @@ void CWebGameWindowEx::FinishWithError(const std::wstring& text, int code, bool 
     }, kSilentFailureWaitMs);
     return;
   }
+  // "View tutorial" of the prompt opens the help link the failing check
+  // chose (disk space, graphics); used once, so a later failure of another
+  // kind does not point at it.
+  tutorial_address_ = state_.help_link;
+  state_.help_link.clear();
   (void)dialogs_->Prompt(hwnd(), kPromptMessage, text);
   if (close_after) {
     state_.quitting = true;
@@ -119,7 +124,10 @@ void CWebGameWindowEx::RegisterPayloadCleanup() {
   cleanup_registered_ = true;
   base::MessageLoop* ui = base::GetThreadLoop(base::THREAD_UI);
   if (!ui) return;
-  const std::wstring payload = state_.payload_file, work = state_.work_folder;
+  // The copies handed over by initialisation: the file thread may be
+  // writing the state's fields right now. Before they arrive, the file
+  // loop's own clean-up (registered with the payload) deletes the files.
+  const std::wstring payload = payload_file_ui_, work = work_folder_ui_;
   ui->PostCleanupTask(base::NewClosureTask([payload, work]() {
     if (!work.empty()) stages::CleanWorkFiles(payload, work);
   }));
@@ -213,22 +221,32 @@ void CWebGameWindowEx::CompleteInstall(uint32_t installed_size_kib) {
   if (state_.keep_data || !settings_.has_multi_instance_manager) ShowElement(L"id_link_multi", false);
   RepaintWindow();
   if (settings_.silent) return;
-  if (state_.reboot_needed) RebootPrompt(PromptTextFor("Reboot"));
-  const bool asked_before = state_.quitting;
+  AskRestartQuestions();
+}
+
+void CWebGameWindowEx::AskRestartQuestions() {
+  // Memory integrity first: its answer switches it off for the next start,
+  // so a restart from the "Reboot" prompt must not come before it is asked.
   state_.quitting = false;
   const bool restart = stages::CheckMemoryIntegrity(state_, services_);
   const bool asked = state_.quitting;
-  state_.quitting = state_.quitting || asked_before;
-  if (asked) {
-    if (restart) {
-      if (options_.restart_computer) {
-        options_.restart_computer();
-      } else {
-        ::ShellExecuteW(nullptr, L"open", L"cmd.exe", L"/C shutdown /r /t 0", nullptr, SW_HIDE);
-      }
-    }
-    closing_ = false;
+  if (asked && restart) {
+    RestartComputer();  // also the restart the engine asked for
     Quit();
+    return;
+  }
+  if (state_.reboot_needed) {
+    RebootPrompt(PromptTextFor("Reboot"));  // quits
+    return;
+  }
+  if (asked) Quit();
+}
+
+void CWebGameWindowEx::RestartComputer() {
+  if (options_.restart_computer) {
+    options_.restart_computer();
+  } else {
+    ::ShellExecuteW(nullptr, L"open", L"cmd.exe", L"/C shutdown /r /t 0", nullptr, SW_HIDE);
   }
 }
 
@@ -274,13 +292,7 @@ void CWebGameWindowEx::StartPlayerNow() {
 
 void CWebGameWindowEx::RebootPrompt(const std::wstring& text) {
   const int answer = dialogs_->Prompt(hwnd(), kPromptRestart, text);
-  if (answer == 1) {
-    if (options_.restart_computer) {
-      options_.restart_computer();
-    } else {
-      ::ShellExecuteW(nullptr, L"open", L"cmd.exe", L"/C shutdown /r /t 0", nullptr, SW_HIDE);
-    }
-  }
+  if (answer == 1) RestartComputer();
   Quit();
 }
 

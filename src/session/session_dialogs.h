@@ -40,9 +40,10 @@ class SessionDialogs {
 };
 
 // The real dialogs, built from the descriptions of the settings' language;
-// |install_folder| and the tutorial address are read at each call through
-// |settings| and |tutorial| (may be null).
+// the install folder and the tutorial address are read at each call through
+// |install_folder| and |tutorial| (UI-thread values; may be null).
 std::unique_ptr<SessionDialogs> MakeRealSessionDialogs(const app::InstallSettings* settings,
+                                                       const std::wstring* install_folder,
                                                        const std::wstring* tutorial);
 
 }  // namespace session

@@ -43,6 +43,12 @@ void SilentStatus::WriteStatus(const std::string& text) {
   AppendToFile(text);
 }
 
+void SilentStatus::WriteLine(const std::string& text) {
+  std::lock_guard<std::mutex> hold(g_status_lock);
+  WriteStdout(text + "\r\n");
+  AppendToFile(text + "\n");
+}
+
 void SilentStatus::AppendToFile(const std::string& text) {
   if (file_.empty()) return;
   FILE* f = std::fopen(file_.c_str(), "a+");

@@ -28,6 +28,9 @@ class SilentStatus {
   // Standard output: |text| + line end. File: |text| without a line end
   // (it runs on after the last progress line).
   void WriteStatus(const std::string& text);
+  // A whole line before the final status: |text| + line end on standard
+  // output, |text| + "\n" in the file.
+  void WriteLine(const std::string& text);
 
  private:
   void AppendToFile(const std::string& text);

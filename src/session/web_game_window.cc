@@ -16,6 +16,7 @@
 #include "ui/keyboard_focus.h"
 #include "ui/layered_edit_ctl.h"
 #include "util/file_util.h"
+#include "util/scoped_com.h"
 #include "util/text_convert.h"
 
 namespace session {
@@ -33,10 +34,12 @@ void RecordRequestedExitCode(int code) { g_requested_exit_code.store(code); }
 CWebGameWindowEx::CWebGameWindowEx(SessionOptions options)
     : options_(std::move(options)),
       settings_(app::GetInstallSettings()),
+      install_folder_ui_(app::GetInstallSettings().install_folder),
       silent_status_(app::GetInstallSettings().install_info_file) {
   reports_ = std::make_unique<stages::JobReportSender>();
   dialogs_ = options_.dialogs ? std::move(options_.dialogs)
-                              : MakeRealSessionDialogs(&settings_, &tutorial_address_);
+                              : MakeRealSessionDialogs(&settings_, &install_folder_ui_,
+                                                       &tutorial_address_);
   // The prompter asks through the dialogs; the window may be gone by the
   // time a late question comes (then it is not confirmed).
   prompter_ = std::make_unique<SessionPrompter>(
@@ -98,6 +101,10 @@ void CWebGameWindowEx::OnClick(const wchar_t* id, std::function<void()> handler)
   if (ui::CBaseElementCtl* e = Element(id)) e->SetClickHandler(std::move(handler));
 }
 
+void CWebGameWindowEx::OnChanged(const wchar_t* id, std::function<void()> handler) {
+  if (ui::CBaseElementCtl* e = Element(id)) e->SetHandler(ui::kOnChanged, {std::move(handler), nullptr});
+}
+
 void CWebGameWindowEx::RepaintWindow() {
   if (!hwnd()) return;
   // The elements just shown or hidden have asked for their repaint already;
@@ -153,7 +160,9 @@ void CWebGameWindowEx::BindControls() {
   for (const wchar_t* box : {L"id_checkbox", L"id_checkbox_custom"}) {
     SetChecked(box, true);
     std::wstring id = box;
-    OnClick(box, [this, id]() { OnAgreementChanged(id); });
+    // A box toggles on the press and clicks only on a release inside it:
+    // the agreement follows the toggle, however the press ended.
+    OnChanged(box, [this, id]() { OnAgreementChanged(id); });
   }
   for (const wchar_t* link : {L"id_openurl", L"id_openurl_custom"})
     OnClick(link, [this]() { dialogs_->Agreement(hwnd()); });
@@ -197,6 +206,9 @@ void CWebGameWindowEx::BindControls() {
 // --- Screens ----------------------------------------------------------------
 
 void CWebGameWindowEx::ShowMainScreen() {
+  // Initialisation posts this after the configuration query; a click on
+  // Install (enabled before) may have started the installation meanwhile.
+  if (closing_ || state_.stage != 1) return;
   ShowElement(L"id_panel_init", false);
   ShowElement(L"id_panel_main", true);
   ShowElement(L"id_checkbox_savedata", state_.previous_data_usable);
@@ -211,7 +223,9 @@ void CWebGameWindowEx::ShowMainScreen() {
   }, kPrepareBackgroundDelayMs);
 }
 
-void CWebGameWindowEx::ApplyPreviousInstallation(bool found, bool data_usable) {
+void CWebGameWindowEx::ApplyPreviousInstallation(bool found, bool data_usable,
+                                                 const std::wstring& install_folder) {
+  install_folder_ui_ = install_folder;
   if (found) {
     ShowElement(L"id_userinstall", false);
     ShowElement(L"id_btn_arrowdown", false);
@@ -221,7 +235,7 @@ void CWebGameWindowEx::ApplyPreviousInstallation(bool found, bool data_usable) {
       SetChecked(L"id_checkbox_savedata", false);
     }
     SetElementText(L"id_install", PromptTextFor("Repair"));
-    SetElementText(L"id_edit_installpath", settings_.install_folder);
+    SetElementText(L"id_edit_installpath", install_folder_ui_);
   }
   EnableElement(L"id_install", IsChecked(L"id_checkbox"));
   state_.init_finished = true;
@@ -235,7 +249,8 @@ void CWebGameWindowEx::OnAgreementChanged(const std::wstring& box_id) {
   // Both boxes say the same: the other one follows the one clicked.
   SetChecked(box_id == L"id_checkbox" ? L"id_checkbox_custom" : L"id_checkbox", checked);
   EnableElement(L"id_install", checked && state_.init_finished);
-  EnableElement(L"id_install_custom", checked);
+  // The custom screen's button also needs a folder that passes the checks.
+  EnableElement(L"id_install_custom", checked && EditedPathValid());
   if (!state_.previous_installation) EnableElement(L"id_userinstall", checked);
 }
 
@@ -249,7 +264,7 @@ void CWebGameWindowEx::ShowCustomScreen() {
   // Showing the panel showed all its children; the desktop shortcut box is
   // never offered (it stays ticked and is still read at completion).
   ShowElement(L"id_checkbox_shortcut", false);
-  SetElementText(L"id_edit_installpath", settings_.install_folder);
+  SetElementText(L"id_edit_installpath", install_folder_ui_);
   ResizeWindow(kCustomHeight);
   ValidateEditedPath();
 }
@@ -264,12 +279,20 @@ void CWebGameWindowEx::HideCustomScreen() {
   ResizeWindow(kMainHeight);
 }
 
+bool CWebGameWindowEx::IsValidCustomFolder(const std::wstring& path) {
+  return stages::IsSyntaxValidInstallPath(path, true) &&
+         stages::IsAcceptableInstallPath(services_, path);
+}
+
+bool CWebGameWindowEx::EditedPathValid() {
+  ui::CBaseElementCtl* field = Element(L"id_edit_installpath");
+  return field && IsValidCustomFolder(field->title());
+}
+
 void CWebGameWindowEx::ValidateEditedPath() {
   ui::CBaseElementCtl* field = Element(L"id_edit_installpath");
   if (!field) return;
-  const std::wstring path = field->title();
-  const bool valid = stages::IsSyntaxValidInstallPath(path, true) &&
-                     stages::IsAcceptableInstallPath(services_, path);
+  const bool valid = IsValidCustomFolder(field->title());
   ShowElement(L"id_static_patherror", !valid);
   EnableElement(L"id_install_custom", valid && IsChecked(L"id_checkbox_custom"));
 }
@@ -285,6 +308,9 @@ void CWebGameWindowEx::BringToFront() {
 }
 
 void CWebGameWindowEx::BrowseForFolder() {
+  // The new-style picker hosts shell views: COM in a single-threaded
+  // apartment on this (the UI) thread, for as long as the picker is open.
+  util::ScopedComInit com;
   BROWSEINFOW info = {};
   info.hwndOwner = hwnd();
   info.lpszTitle = L"请选择文件夹";

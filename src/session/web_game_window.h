@@ -144,6 +144,9 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   void OnCloseClicked();
   void Quit();
   void CompleteInstall(uint32_t installed_size_kib);
+  // The end of an interactive completion: the memory-integrity question,
+  // then the "Reboot" prompt when a restart is needed; either may quit.
+  void AskRestartQuestions();
   void StartPlayerNow();
   void RebootPrompt(const std::wstring& text);
   // Silent: lets the reports in flight arrive, records |code| as the exit
@@ -164,9 +167,16 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   stages::SessionState& mutable_state() { return state_; }
   stages::StageServices& services() { return services_; }
   double progress() const { return progress_; }
+  // What the failure prompt's "View tutorial" opens.
+  const std::wstring& tutorial_address() const { return tutorial_address_; }
   bool shaking() const { return shake_step_ > 0; }
   int shake_step() const { return shake_step_; }
   const CarouselState& carousel() const { return carousel_; }
+
+  void EnableElementForTesting(const wchar_t* id, bool enabled) { EnableElement(id, enabled); }
+  void SetRestartForTesting(std::function<void()> restart) {
+    options_.restart_computer = std::move(restart);
+  }
 
   // The exit code a silent session asked for; -1 when none.
   static int RequestedExitCode();
@@ -188,14 +198,25 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   bool IsChecked(const wchar_t* id) const;
   void SetChecked(const wchar_t* id, bool checked);
   void OnClick(const wchar_t* id, std::function<void()> handler);
+  void OnChanged(const wchar_t* id, std::function<void()> handler);
+  // The custom screen's folder rules: syntax (edit-field form) and
+  // acceptability.
+  bool IsValidCustomFolder(const std::wstring& path);
+  bool EditedPathValid();
   void ResizeWindow(int height);
 
   // session_chain.cc
   void PostToUi(std::function<void()> work, int delay_ms = 0);
   void PostToFile(std::function<void()> work, int delay_ms = 0);
-  void ApplyPreviousInstallation(bool found, bool data_usable);
+  // |install_folder|: the folder initialisation settled on (handed over
+  // from the file thread).
+  void ApplyPreviousInstallation(bool found, bool data_usable, const std::wstring& install_folder);
   void FailNotReady();
-  void ContinueInstall();
+  // Whether the agreement box of the screen shown is ticked (else the
+  // buttons are brought in line with it).
+  bool AgreementTicked();
+  // |space_checked|: the custom screen has checked the folder's drive.
+  void ContinueInstall(bool space_checked = false);
   bool ValidateSilentFolder();
   void OnChainFinished();
 
@@ -204,6 +225,8 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   void RegisterPayloadCleanup();
   void CloseWhenReportsArrived(int polls_left, bool silent_exit, int code);
   void StartImportManager();
+  // "cmd.exe /C shutdown /r /t 0", hidden (or the test's stand-in).
+  void RestartComputer();
   void AbortOfferIfRunning();
   void StartShake();
   void ShakeTick();
@@ -233,6 +256,13 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   stages::ChainOutcome outcome_;  // written by the chain's steps, one at a time
   SilentStatus silent_status_;
   std::wstring tutorial_address_;
+  // UI-thread copies of what the file thread writes during initialisation
+  // (the install folder, the payload's work files), handed over by posted
+  // tasks: the dialogs and the quit's clean-up read these, never the
+  // fields being written.
+  std::wstring install_folder_ui_;
+  std::wstring payload_file_ui_;
+  std::wstring work_folder_ui_;
 
   // UI thread state.
   bool opening_done_ = false;

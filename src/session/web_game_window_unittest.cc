@@ -18,6 +18,7 @@
 #include "base/task.h"
 #include "base/thread.h"
 #include "base/thread_registry.h"
+#include "installer/stages/testdata/fake_machine.h"
 #include "net/api/api_settings.h"
 #include "ui/checkbox_ctl.h"
 #include "ui/gdi_resource.h"
@@ -33,6 +34,8 @@ struct DialogLog {
   int quit_asked = 0;
   int quit_answer = kQuitClosed;
   int prompt_answer = 1;
+  // Called inside each prompt (what the window shows with it).
+  std::function<void()> on_prompt;
 };
 
 class FakeDialogs : public SessionDialogs {
@@ -40,6 +43,7 @@ class FakeDialogs : public SessionDialogs {
   explicit FakeDialogs(DialogLog* log) : log_(log) {}
   int Prompt(HWND, int mode, const std::wstring& text) override {
     log_->prompts.emplace_back(mode, text);
+    if (log_->on_prompt) log_->on_prompt();
     return log_->prompt_answer;
   }
   int QuitWindow(HWND) override {
@@ -296,6 +300,121 @@ TEST_F(WebGameWindowTest, MainScreenPreparesTheInstallingBackground) {
   const std::vector<uint8_t> prepared = Pixels(*window_);
   EXPECT_FALSE(prepared.empty());
   EXPECT_TRUE(prepared == PlainDownloadScreen());
+}
+
+// The window's checks on a machine the test describes (free space, drive
+// type, memory integrity).
+class WebGameWindowChecksTest : public WebGameWindowTest {
+ protected:
+  void SetUp() override {
+    WebGameWindowTest::SetUp();
+    window_->services().machine = &machine_;
+    window_->mutable_state().init_finished = true;
+  }
+  void SetField(const std::wstring& text) {
+    window_->FindElement(L"id_edit_installpath")->SetTitle(text);
+  }
+  bool Enabled(const wchar_t* id) const { return window_->FindElement(id)->IsEnabled(); }
+  void Tick(const wchar_t* box, bool ticked) {
+    auto* check = dynamic_cast<ui::CCheckBoxCtl*>(window_->FindElement(box));
+    ASSERT_NE(check, nullptr);
+    check->SetChecked(ticked);
+    window_->OnAgreementChanged(box);
+  }
+  stages::testing::FakeMachine machine_;
+};
+
+TEST_F(WebGameWindowChecksTest, CustomFolderIsCheckedOnEveryWayToInstall) {
+  // An earlier installation whose data the user does not keep: a folder
+  // that passes every check ends at the delete confirmation (declined here).
+  window_->mutable_state().previous_installation = true;
+  dialogs_.prompt_answer = 0;
+  window_->ShowCustomScreen();
+  SetField(L"C:\\bad.\\Vyn");
+  window_->ValidateEditedPath();
+  EXPECT_TRUE(Visible(L"id_static_patherror"));
+  EXPECT_FALSE(Enabled(L"id_install_custom"));
+  // Ticking the agreement again does not enable the button for that folder.
+  Tick(L"id_checkbox_custom", false);
+  Tick(L"id_checkbox_custom", true);
+  EXPECT_FALSE(Enabled(L"id_install_custom"));
+  // The quit window's "install" reaches the custom confirmation with the
+  // button disabled: the folder is refused there too.
+  window_->StartInstall();
+  EXPECT_TRUE(dialogs_.prompts.empty());
+  EXPECT_EQ(app::GetInstallSettings().install_folder, L"C:\\Program Files\\Vyn");
+  EXPECT_TRUE(window_->state().custom_mode);
+
+  // Too little space on the edited folder's drive: the failure is shown
+  // with the disk-space help link, and the custom screen stays.
+  machine_.free_bytes = uint64_t{100} << 20;
+  SetField(L"E:\\Small\\Vyn");
+  window_->StartInstall();
+  ASSERT_EQ(dialogs_.prompts.size(), 1u);
+  EXPECT_EQ(dialogs_.prompts[0].first, kPromptMessage);
+  EXPECT_EQ(window_->state().error_code, stages::kErrorDiskSpace);
+  EXPECT_TRUE(window_->state().custom_mode);
+  EXPECT_EQ(app::GetInstallSettings().install_folder, L"C:\\Program Files\\Vyn");
+  // The next click checks the folder the field then holds.
+  machine_.free_bytes = uint64_t{100000} << 20;
+  SetField(L"F:\\Big\\Vyn");
+  window_->StartInstall();
+  ASSERT_FALSE(machine_.free_asked.empty());
+  EXPECT_EQ(machine_.free_asked.back(), L"F:\\");
+  EXPECT_EQ(app::GetInstallSettings().install_folder, L"F:\\Big\\Vyn");
+  ASSERT_EQ(dialogs_.prompts.size(), 2u);
+  EXPECT_EQ(dialogs_.prompts[1].first, kPromptConfirm);
+}
+
+TEST_F(WebGameWindowChecksTest, FailurePromptCarriesTheCheckHelpLink) {
+  std::vector<std::wstring> shown;
+  dialogs_.on_prompt = [&]() { shown.push_back(window_->tutorial_address()); };
+  machine_.free_bytes = uint64_t{100} << 20;
+  window_->StartInstall();  // the install drive's space check fails
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0], L"");
+  EXPECT_NE(shown[0].find(L"http"), std::wstring::npos) << shown[0];
+  // A later failure without a link of its own does not reuse it.
+  window_->FinishWithError(L"other", stages::kErrorExtraction, false, false);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], L"");
+}
+
+TEST_F(WebGameWindowChecksTest, InstallReadsTheAgreementBoxItself) {
+  window_->EnableElementForTesting(L"id_install", true);
+  // Unticked without its notification (the button still enabled).
+  dynamic_cast<ui::CCheckBoxCtl*>(window_->FindElement(L"id_checkbox"))->SetChecked(false);
+  window_->OnInstallClicked();
+  EXPECT_EQ(window_->state().stage, 1);
+  EXPECT_FALSE(window_->state().user_clicked_install);
+  EXPECT_FALSE(Enabled(L"id_install"));
+  EXPECT_TRUE(Visible(L"id_panel_main"));
+}
+
+TEST_F(WebGameWindowChecksTest, MainScreenNeverCoversTheInstallation) {
+  window_->ShowDownloadScreen();
+  window_->ShowMainScreen();  // posted before the click, run after it
+  EXPECT_FALSE(Visible(L"id_panel_main"));
+  EXPECT_TRUE(Visible(L"id_panel_download"));
+}
+
+TEST_F(WebGameWindowChecksTest, MemoryIntegrityIsAskedBeforeTheRestart) {
+  // Both questions are due; the user agrees to each.
+  int restarts = 0;
+  std::vector<int> restarts_at_prompt;
+  dialogs_.on_prompt = [&]() { restarts_at_prompt.push_back(restarts); };
+  window_->SetRestartForTesting([&]() { ++restarts; });
+  machine_.memory_integrity_present = true;
+  machine_.memory_integrity = 1;
+  window_->mutable_state().reboot_needed = true;
+  window_->AskRestartQuestions();
+  ASSERT_FALSE(dialogs_.prompts.empty());
+  EXPECT_EQ(dialogs_.prompts[0].first, kPromptRestart);
+  EXPECT_EQ(dialogs_.prompts[0].second, PromptTextFor("VBS"));
+  EXPECT_EQ(restarts_at_prompt[0], 0) << "the machine restarted before the question";
+  EXPECT_EQ(machine_.memory_integrity, 0u);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_TRUE(window_->state().quitting);
 }
 
 }  // namespace

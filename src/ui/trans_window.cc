@@ -522,6 +522,20 @@ bool CTransWindow::WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* res
       }
       return true;
     }
+    case kMsgChanged:
+    case kMsgEnter: {
+      // Only the main installer window binds these (its agreement boxes and
+      // path field); a dialog leaves them to DefWindowProc.
+      if (!is_main_window()) return false;
+      auto* element = reinterpret_cast<CBaseElementCtl*>(w);
+      if (children_.Contains(element)) {
+        if (message == kMsgChanged)
+          element->FireChanged();
+        else
+          element->FireEnter();
+      }
+      return true;
+    }
     default:
       return false;
   }

@@ -239,6 +239,43 @@ TEST_F(TransWindowTest, CheckBoxTogglesOnPressAndClicksOnRelease) {
   EXPECT_TRUE(TakePosted(hwnd, kMsgClick));
 }
 
+// The main installer window runs the "changed" and "enter" handlers from its
+// message dispatch; a dialog does not take the notifications.
+class MainLikeWindow : public CTransWindowEx<MainLikeWindow> {
+ public:
+  bool OnExtraMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
+};
+
+TEST_F(TransWindowTest, MainWindowDispatchesChangedAndEnter) {
+  auto main = std::make_unique<MainLikeWindow>();
+  ASSERT_TRUE(main->CreateFromResource(nullptr, L"UI_CLICK", nullptr));
+  auto dialog = Load(L"UI_CLICK");
+  ASSERT_NE(dialog, nullptr);
+  Pump();
+  int main_changed = 0, main_enter = 0, dialog_changed = 0;
+  CBaseElementCtl* main_box = main->FindElement(L"id_check");
+  CBaseElementCtl* dialog_box = dialog->FindElement(L"id_check");
+  ASSERT_NE(main_box, nullptr);
+  ASSERT_NE(dialog_box, nullptr);
+  main_box->SetHandler(kOnChanged, {[&]() { ++main_changed; }, nullptr});
+  main_box->SetHandler(kOnEnter, {[&]() { ++main_enter; }, nullptr});
+  dialog_box->SetHandler(kOnChanged, {[&]() { ++dialog_changed; }, nullptr});
+  // A press toggles the box and reports the change, released inside or not.
+  ::SendMessageW(main->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(30, 130));
+  ::SendMessageW(main->hwnd(), WM_LBUTTONUP, 0, Point(300, 200));
+  ::SendMessageW(dialog->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(30, 130));
+  main_box->PostEnter();
+  Pump();
+  EXPECT_EQ(main_changed, 1);
+  EXPECT_EQ(main_enter, 1);
+  EXPECT_EQ(dialog_changed, 0);
+  // A notification for an element that is not (or no longer) in the window
+  // is dropped.
+  ::SendMessageW(main->hwnd(), kMsgChanged, reinterpret_cast<WPARAM>(dialog_box), 0);
+  EXPECT_EQ(dialog_changed, 0);
+  ::DestroyWindow(main->hwnd());
+}
+
 TEST_F(TransWindowTest, CaptionBandDrags) {
   auto window = Load(L"UI_CLICK");  // at 100,100; caption band 40; no resize borders
   ASSERT_NE(window, nullptr);

@@ -38,6 +38,11 @@ builds can carry them through its base URL:
     tool_md5=HEX   offer reply carries this "md5" instead of the file's
     tool_http      offer reply's tool address uses "http:" (refused by the installer)
 
+A test can also give switches to a program whose addresses it cannot change
+(the real installer's base URL is built in): each line "PATH-PREFIX SWITCHES"
+of the file STATE/switches applies SWITCHES to every request whose path
+starts with PATH-PREFIX (read at each request; switches in the path win).
+
 Usage:
     api_server.py start --state-dir DIR [serve options]   # detached; prints state
     api_server.py stop --state-dir DIR
@@ -179,6 +184,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         raw_path = self.path
         path_part, _, query = raw_path.partition("?")
         switches, path = parse_switches(path_part)
+        switches = dict(app.file_switches(path), **switches)
         body_text = body.decode("latin-1")
         params = split_pairs(query)
         signed = split_pairs(body_text) if path == IMAGE_LIST_PATH else params
@@ -349,9 +355,23 @@ class App:
         self.files_dir = args.files
         self.log_path = args.log
         self.config_lan = args.config_lan
+        self.switch_file = os.path.join(os.path.abspath(args.state_dir), "switches")
         self.offer_state = args.offer_state
         self.lock = threading.Lock()
         self.seq = 0
+
+    def file_switches(self, path):
+        try:
+            with open(self.switch_file, encoding="utf-8") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return {}
+        found = {}
+        for line in lines:
+            prefix, _, spec = line.strip().partition(" ")
+            if prefix and path.startswith(prefix):
+                found.update(parse_switches("/_sw/" + spec.strip() + "/")[0])
+        return found
 
     def log_request(self, entry):
         with self.lock:

@@ -15,6 +15,11 @@
 //                             real user data folder
 //   windows                   visible top-level windows of VynPack.exe
 //   click X Y                 a real left click at screen (X, Y) (SendInput)
+//   press-release X1 Y1 X2 Y2 the left button pressed at (X1, Y1), the pointer
+//                             moved to (X2, Y2) and released there
+//   click-until X Y W H MS    waits for a window of VynPack.exe, then clicks at
+//                             (X, Y) inside it every 100 ms until it is W x H
+//                             (exit 0, "clicks=N"), at most MS ms (exit 1)
 //   clickwatch X Y HWND MS    a click, then the window's positions for MS ms
 //   closewatch HWND MS        WM_CLOSE (Alt+F4, the taskbar), then the same
 //   watchwindows STOP MS      every window kind VynPack.exe shows, until the
@@ -196,6 +201,35 @@ void Click(int x, int y) {
   ::Sleep(100);
 }
 
+void MoveTo(int x, int y) {
+  const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+  INPUT move = {};
+  move.type = INPUT_MOUSE;
+  move.mi.dx = (x * 65536 + sw / 2) / sw;
+  move.mi.dy = (y * 65536 + sh / 2) / sh;
+  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  ::SendInput(1, &move, sizeof(INPUT));
+  ::Sleep(150);
+}
+
+void Button(DWORD flag) {
+  INPUT press = {};
+  press.type = INPUT_MOUSE;
+  press.mi.dwFlags = flag;
+  ::SendInput(1, &press, sizeof(INPUT));
+  ::Sleep(150);
+}
+
+// A press that a user lets go somewhere else: the pointer travels with the
+// button down, in a few steps, as a hand moves it.
+void PressRelease(int x1, int y1, int x2, int y2) {
+  MoveTo(x1, y1);
+  Button(MOUSEEVENTF_LEFTDOWN);
+  for (int step = 1; step <= 4; ++step)
+    MoveTo(x1 + (x2 - x1) * step / 4, y1 + (y2 - y1) * step / 4);
+  Button(MOUSEEVENTF_LEFTUP);
+}
+
 HWND ParseHwnd(const wchar_t* text) {
   return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::wcstoull(text, nullptr, 10)));
 }
@@ -223,6 +257,33 @@ void PrintNewKinds(const char* prefix, const std::vector<std::string>& now,
     std::printf("%s=%s\n", prefix, kind.c_str());
     seen->push_back(kind);
   }
+}
+
+// For a button that becomes clickable at a moment the test cannot see:
+// clicked again and again, from inside one process (a click a few hundred
+// ms late would miss what the test looks for).
+int ClickUntil(int x, int y, int w, int h, int ms) {
+  const DWORD start = ::GetTickCount();
+  HWND hwnd = nullptr;
+  while (!hwnd && ::GetTickCount() - start < static_cast<DWORD>(ms)) {
+    Found found;
+    ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
+    if (!found.windows.empty()) hwnd = found.windows.front();
+    else ::Sleep(50);
+  }
+  int clicks = 0;
+  while (hwnd && ::GetTickCount() - start < static_cast<DWORD>(ms)) {
+    RECT r = {};
+    if (!::GetWindowRect(hwnd, &r)) return Fail("no such window");
+    if (r.right - r.left == w && r.bottom - r.top == h) {
+      std::printf("clicks=%d\n", clicks);
+      return 0;
+    }
+    ui::RealClickAt(r.left + x, r.top + y);
+    ++clicks;
+    ::Sleep(100);
+  }
+  return Fail("the window did not change size after " + std::to_string(clicks) + " clicks");
 }
 
 // Clicks, then samples the window's position every 5 ms for |ms|: prints
@@ -455,6 +516,13 @@ int wmain(int argc, wchar_t** argv) {
     Click(_wtoi(argv[2]), _wtoi(argv[3]));
     return 0;
   }
+  if (command == L"click-until" && argc == 7)
+    return ClickUntil(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]),
+                      _wtoi(argv[6]));
+  if (command == L"press-release" && argc == 6) {
+    PressRelease(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
+    return 0;
+  }
   if (command == L"clickwatch" && argc == 6)
     return ClickWatch(_wtoi(argv[2]), _wtoi(argv[3]), ParseHwnd(argv[4]), _wtoi(argv[5]));
   if (command == L"closewatch" && argc == 4) return ClickWatch(-1, -1, ParseHwnd(argv[2]), _wtoi(argv[3]));
@@ -473,7 +541,8 @@ int wmain(int argc, wchar_t** argv) {
   std::fprintf(stderr,
                "usage: e2e_helper trust-ca PEM | set-payload EXE ARCHIVE | set-settings EXE XML |"
                " browse-pick ITEM... | shortcut LNK | earlier ROOT [EDITION] | windows |"
-               " click X Y | clickwatch X Y HWND MS | closewatch HWND MS | watchwindows STOP MS |"
-               " minimize HWND | close HWND | foreground | keys KEY... | a11y-tree HWND | a11y-do HWND NAME\n");
+               " click X Y | press-release X1 Y1 X2 Y2 | click-until X Y W H MS | clickwatch X Y HWND MS |"
+               " closewatch HWND MS | watchwindows STOP MS | minimize HWND | close HWND | foreground |"
+               " keys KEY... | a11y-tree HWND | a11y-do HWND NAME\n");
   return 2;
 }

@@ -48,11 +48,23 @@ EngineOutcome RunEngineInstaller(SessionState& state, StageServices& services,
   ::CloseHandle(info.hThread);
   outcome.started = true;
   STAGE_LOG(kDebugOnly, "wait for vbox install end");
+  int steps = 0;
   while (::WaitForSingleObject(process.get(), hooks.engine_step_ms) == WAIT_TIMEOUT) {
+    if (++steps >= hooks.engine_max_steps) {
+      outcome.timed_out = true;
+      break;
+    }
     if (progress < 0.93) {
       progress += 0.001;
       Progress(hooks, progress);
     }
+  }
+  if (outcome.timed_out) {
+    (void)::TerminateProcess(process.get(), 1);
+    (void)::WaitForSingleObject(process.get(), 5000);
+    state.reboot_needed = true;
+    STAGE_LOG(kAlways, simlog::FormatLogText("vbox install timeout! ended after %d s",
+                                             steps * hooks.engine_step_ms / 1000));
   }
   Progress(hooks, 0.93);
   DWORD code = 0;

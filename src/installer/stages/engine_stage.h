@@ -19,12 +19,21 @@ namespace stages {
 struct EngineOutcome {
   bool started = false;     // the engine installer could be started
   uint32_t exit_code = 0;   // its exit code (2 and 3 ask for a restart)
+  bool timed_out = false;   // it ran past the limit and was ended
+  // Whether the engine is in place as far as the installer can tell:
+  // started, not ended by the limit, and exit code 0, 2 or 3.
+  bool succeeded() const {
+    return started && !timed_out && (exit_code == 0 || exit_code == 2 || exit_code == 3);
+  }
 };
 
-// The engine installer: I + VmEngineSetupPath, quoted. Waited for without a
-// limit in steps of |hooks.engine_step_ms|; each step it still runs adds
-// 0.001 to the progress while below 0.93; 0.93 when it ended. Exit code 2
-// or 3 sets reboot needed.
+// The engine installer: I + VmEngineSetupPath, quoted. Waited for in steps
+// of |hooks.engine_step_ms|; each step it still runs adds 0.001 to the
+// progress while below 0.93; 0.93 when it ended. Exit code 2 or 3 sets
+// reboot needed. After |hooks.engine_max_steps| steps it is ended
+// ("vbox install timeout!"): a hung engine installer would otherwise hold
+// the installer for ever (closing is refused while installing); what it
+// left half done needs a restart, as for exit code 3.
 EngineOutcome RunEngineInstaller(SessionState& state, StageServices& services,
                                  const InstallHooks& hooks = DefaultInstallHooks());
 

@@ -20,6 +20,7 @@
 #include "installer/stages/launch_stage.h"
 #include "installer/stages/old_data.h"
 #include "installer/stages/payload_stage.h"
+#include "installer/stages/previous_install.h"
 #include "installer/stages/telemetry.h"
 #include "util/file_util.h"
 #include "util/folder_walk.h"
@@ -34,11 +35,17 @@ bool BeforeExtraction(SessionState& state, StageServices& services, const Instal
   const app::InstallSettings& settings = *services.settings;
   if (!state.previous_installation || settings.auto_install)
     (void)CloseProductPrograms(state, services);
+  // The instances the new version finds: their settings reset before it
+  // starts them (nothing to do without an earlier installation).
+  ResetInstanceSettings(state, services);
   ReportInstallStart(state, services);
   (void)StartOldEngineUninstaller(state, services);
+  // Keep data is the user's choice in an interactive installation (set by
+  // the session before this step) and set for an earlier folder in an
+  // automatic one; a silent one keeps the data unless "-cleanall" was given.
   if (settings.silent && settings.clean_all) {
     (void)CleanAllInstances(state, services);
-  } else if (state.previous_installation) {
+  } else if (settings.silent && !settings.auto_install && state.previous_installation) {
     state.keep_data = true;
   }
   return true;
@@ -63,15 +70,21 @@ bool LanguageFileStep(SessionState& state, StageServices& services, const Instal
   return true;
 }
 
+void AddIncomplete(ChainOutcome& outcome, const char* part) {
+  if (!outcome.incomplete.empty()) outcome.incomplete += ",";
+  outcome.incomplete += part;
+}
+
 bool DiskImageStep(SessionState& state, StageServices& services, const InstallHooks&,
-                   ChainOutcome&) {
+                   ChainOutcome& outcome) {
   ExtractDiskImage(state, services);
+  if (state.disk_image_failed) AddIncomplete(outcome, "DiskImage");
   return true;
 }
 
 bool EngineStep(SessionState& state, StageServices& services, const InstallHooks& hooks,
-                ChainOutcome&) {
-  (void)InstallVmEngine(state, services, hooks);
+                ChainOutcome& outcome) {
+  if (!InstallVmEngine(state, services, hooks).succeeded()) AddIncomplete(outcome, "VmEngine");
   return true;
 }
 
@@ -102,12 +115,14 @@ bool FinalisationStep(SessionState& state, StageServices& services, const Instal
   // window its responsiveness.
   outcome.installed_size_kib = installer::FolderSizeKib(settings.install_folder);
   if (settings.silent) {
-    CompleteSilentInstall(state, services, hooks, outcome.installed_size_kib);
-    outcome.exit_code = state.reboot_needed ? kErrorRebootNeeded : kNoError;
+    CompleteSilentInstall(state, services, hooks, outcome.installed_size_kib, outcome.incomplete);
+    outcome.exit_code = !outcome.incomplete.empty() ? kErrorExtraction
+                        : state.reboot_needed      ? kErrorRebootNeeded
+                                                   : kNoError;
     return true;
   }
   // Interactive: the registry entries and shortcuts follow on the UI thread.
-  ReportInstallSuccess(state, services);
+  ReportInstallEnd(state, services, outcome.incomplete);
   SecureFolderLogged(settings.install_folder);
   (void)AddFirewallRules(state, services);
   if (settings.autorun) {
@@ -188,8 +203,17 @@ installer::ShortcutSet MakeShortcutSet(const SessionState& state, const StageSer
   return set;
 }
 
+void ReportInstallEnd(SessionState& state, StageServices& services, const std::string& incomplete) {
+  if (incomplete.empty()) {
+    ReportInstallSuccess(state, services);
+    return;
+  }
+  STAGE_LOG(kAlways, "install incomplete:" + incomplete);
+  ReportInstallFailure(state, services, incomplete);
+}
+
 void CompleteSilentInstall(SessionState& state, StageServices& services, const InstallHooks& hooks,
-                           uint32_t installed_size_kib) {
+                           uint32_t installed_size_kib, const std::string& incomplete) {
   const app::InstallSettings& settings = *services.settings;
   const app::IAppConfig& profile = *services.profile;
   (void)SendConversionPixel(state, services);
@@ -200,10 +224,10 @@ void CompleteSilentInstall(SessionState& state, StageServices& services, const I
   installer::CreateSilentShortcuts(set, profile.VariantCode());
   STAGE_LOG(kDebugOnly, "Create shortcuts end");
   SecureFolderLogged(settings.install_folder);
-  ReportInstallSuccess(state, services);
+  ReportInstallEnd(state, services, incomplete);
   (void)AddFirewallRules(state, services);
   STAGE_LOG(kAlways, "silence install end");
-  if (hooks.status) hooks.status("progress=100");
+  if (hooks.status && incomplete.empty()) hooks.status("progress=100");
   if (!state.multi_instance_data_folder.empty() &&
       util::IsExistingFolder(state.multi_instance_data_folder.c_str()))
     util::DeleteFolderTree(util::WideToAnsi(state.multi_instance_data_folder).c_str(), true);

@@ -23,10 +23,15 @@ namespace stages {
 
 struct ChainOutcome {
   // The silent exit code: 0 done, 110 done but a restart is needed, 101 the
-  // extraction failed.
+  // extraction failed, or the disk image or the engine did not install.
   int exit_code = 0;
   std::string failure_code;  // the extraction's code string ("1601"...) on 101
   std::string failure_text_key;  // "Occupy" or "Filedamage" on 101
+  // What did not install after the payload was out ("DiskImage",
+  // "VmEngine", joined by ","); empty: nothing. The session goes on, but
+  // ends with the install-failure report (this text as its "failMsg=")
+  // instead of the success report, and a silent one with 101.
+  std::string incomplete;
   // The installed tree's size, measured by the finalisation (file thread)
   // for the uninstall entry the interactive completion writes.
   uint32_t installed_size_kib = 0;
@@ -68,9 +73,15 @@ installer::ShortcutSet MakeShortcutSet(const SessionState& state, const StageSer
 // The silent completion: pixel, registration, silent shortcuts, folder
 // permissions, install-end report, firewall rules, "silence install end",
 // "progress=100" through |hooks.status|, the multi-instance manager's
-// per-user folder deleted.
+// per-user folder deleted. With |incomplete| not empty the install-end
+// report is the failure report and no "progress=100" is written (the
+// session writes the failure into the status file).
 void CompleteSilentInstall(SessionState& state, StageServices& services, const InstallHooks& hooks,
-                           uint32_t installed_size_kib);
+                           uint32_t installed_size_kib, const std::string& incomplete = "");
+
+// The install-end report: success, or the failure report with |incomplete|
+// (logged as "install incomplete:%s").
+void ReportInstallEnd(SessionState& state, StageServices& services, const std::string& incomplete);
 
 // Runs every step in a row (prepare-files first when file init is not done;
 // the work files are deleted when the extraction fails).

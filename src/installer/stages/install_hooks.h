@@ -30,8 +30,10 @@ struct InstallHooks {
   // A silent installation's status text ("progress=100"), for standard
   // output and the install-info file; null: nobody reads it.
   std::function<void(const std::string&)> status;
-  // The engine installer's wait step.
+  // The engine installer's wait step, and how many steps it may take before
+  // it is ended (20 minutes: a slow machine installs the engine in a few).
   int engine_step_ms = 800;
+  int engine_max_steps = 20 * 60 * 1000 / 800;
   // The first start's polls.
   int first_start_poll_ms = installer::kFirstStartPollMs;
   int first_start_max_polls = installer::kFirstStartMaxPolls;

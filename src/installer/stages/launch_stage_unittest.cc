@@ -7,6 +7,7 @@
 #include "installer/stages/engine_stage.h"
 #include "installer/stages/image_update_stage.h"
 #include "installer/stages/install_stages_test_support.h"
+#include "util/process_util.h"
 #include "util/testdata/test_support.h"
 #include "util/text_convert.h"
 
@@ -48,6 +49,24 @@ TEST_F(LaunchStageTest, EngineExitCodes) {
     EXPECT_EQ(0.93, progress_.back());
     for (size_t i = 1; i + 1 < progress_.size(); ++i) EXPECT_NEAR(0.001, progress_[i] - progress_[i - 1], 1e-9);
   }
+}
+
+// A hung engine installer (shortened limit: 6 steps of 50 ms) is ended, and
+// the session goes on as after exit code 3, without calling it installed.
+TEST_F(LaunchStageTest, HungEngineInstallerIsEndedAtTheLimit) {
+  hooks_.engine_step_ms = 50;
+  hooks_.engine_max_steps = 6;
+  SetStandin(L"VYNVM", L"run_ms", L"120000");
+  EngineOutcome outcome = RunEngineInstaller(state_, services_, hooks_);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_TRUE(outcome.timed_out);
+  EXPECT_FALSE(outcome.succeeded());
+  EXPECT_TRUE(state_.reboot_needed);
+  EXPECT_TRUE(Logged("vbox install timeout!")) << LogText();
+  ASSERT_FALSE(progress_.empty());
+  EXPECT_EQ(0.93, progress_.back());
+  // The program was ended, not left running.
+  EXPECT_TRUE(util::FindProcessesByName(L"VYNVM.exe").empty());
 }
 
 TEST_F(LaunchStageTest, MissingEngineInstallerIsLoggedOnly) {

@@ -213,8 +213,10 @@ void ExtractDiskImage(SessionState& state, StageServices& services) {
   }
   if (!settings.image_version.empty()) {
     std::wstring tool = settings.install_folder + L"\\bin\\7za.exe";
-    if (!installer::ExtractArchiveCaptured(tool, archive, target))
+    if (!installer::ExtractArchiveCaptured(tool, archive, target)) {
       STAGE_LOG(kAlways, "unzip disk failed:" + Utf8(archive));
+      state.disk_image_failed = true;
+    }
   }
   STAGE_LOG(kAlways, "Un7z end");
 }

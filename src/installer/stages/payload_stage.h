@@ -53,7 +53,7 @@ ExtractionOutcome ExtractArchiveAsPayload(SessionState& state, StageServices& se
 // Unpacks bin\base<V>-disk into bin\data\base<V> with the payload's own
 // bin\7za.exe (V the Android image version, read from the player when the
 // build does not name it). With keep data the folder is emptied first.
-// Failures are logged only.
+// A failure is logged and sets disk image failed; the session goes on.
 void ExtractDiskImage(SessionState& state, StageServices& services);
 
 }  // namespace stages

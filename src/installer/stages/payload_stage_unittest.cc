@@ -110,6 +110,18 @@ TEST_F(PayloadStageTest, DiskImageUnpacksAndKeepDataStartsFresh) {
   EXPECT_TRUE(Logged("User click  save old data"));
   EXPECT_FALSE(Exists(folder + L"\\stale.bin"));
   EXPECT_TRUE(Exists(folder + L"\\base7-disk1.vmdk"));
+  EXPECT_FALSE(state_.disk_image_failed);
+}
+
+// A disk image that cannot be unpacked is remembered: the installation goes
+// on but cannot end as a success.
+TEST_F(PayloadStageTest, DiskImageFailureIsRemembered) {
+  InstallDemoTree();
+  ASSERT_TRUE(::DeleteFileW((settings_.install_folder + L"\\bin\\base7-disk").c_str()));
+  ExtractDiskImage(state_, services_);
+  EXPECT_TRUE(state_.disk_image_failed);
+  EXPECT_TRUE(Logged("unzip disk failed:")) << LogText();
+  EXPECT_TRUE(Logged("Un7z end"));
 }
 
 }  // namespace

@@ -63,14 +63,18 @@ class JobReportSender::Jobs {
   std::unique_ptr<net::CUpLoadErrorByGet> failure_;
 };
 
-JobReportSender::JobReportSender() : jobs_(new Jobs()) {}
+JobReportSender::JobReportSender() : holder_(std::make_shared<Holder>()) {
+  holder_->jobs = std::make_unique<Jobs>();
+}
 
-JobReportSender::~JobReportSender() = default;  // Shutdown frees the jobs on the UI thread
+// Shutdown frees the jobs on the UI thread; a sender never shut down leaves
+// them to the last task that holds the holder.
+JobReportSender::~JobReportSender() = default;
 
 void JobReportSender::Send(ReportJob job, const std::string& url) {
-  Jobs* jobs = jobs_;
-  base::PostTaskToThread(base::THREAD_UI, base::NewClosureTask([jobs, job, url]() {
-                           jobs->Send(job, url);
+  std::shared_ptr<Holder> holder = holder_;
+  base::PostTaskToThread(base::THREAD_UI, base::NewClosureTask([holder, job, url]() {
+                           if (holder->jobs) holder->jobs->Send(job, url);
                          }));
 }
 
@@ -79,13 +83,12 @@ int JobReportSender::Get(const std::string& url, std::string* reply) {
   return client.Get(url, *reply);
 }
 
-bool JobReportSender::Idle() const { return jobs_ == nullptr || jobs_->Idle(); }
+bool JobReportSender::Idle() const { return !holder_->jobs || holder_->jobs->Idle(); }
 
 void JobReportSender::Shutdown() {
-  if (!jobs_) return;
-  jobs_->Cancel();
-  delete jobs_;
-  jobs_ = nullptr;
+  if (!holder_->jobs) return;
+  holder_->jobs->Cancel();
+  holder_->jobs.reset();
 }
 
 }  // namespace stages

@@ -9,6 +9,7 @@
 #ifndef VYN_INSTALLER_STAGES_REPORT_SENDER_H_
 #define VYN_INSTALLER_STAGES_REPORT_SENDER_H_
 
+#include <memory>
 #include <string>
 
 namespace stages {
@@ -50,7 +51,14 @@ class JobReportSender : public ReportSender {
 
  private:
   class Jobs;
-  Jobs* jobs_;  // UI thread only; freed by Shutdown
+  // The jobs, reached through a counted holder: a report posted from another
+  // thread finds them (or, after Shutdown, finds none) when its task runs on
+  // the UI thread, never a pointer read before they were freed. |jobs| is
+  // touched on the UI thread only.
+  struct Holder {
+    std::unique_ptr<Jobs> jobs;
+  };
+  std::shared_ptr<Holder> holder_;
 };
 
 }  // namespace stages

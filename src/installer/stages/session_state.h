@@ -73,6 +73,9 @@ struct SessionState {
   bool extraction_done = false;
   bool extraction_failed = false;
   int extraction_result = 0;         // the extraction's result code r
+  // The disk image could not be unpacked: the emulator cannot start, and the
+  // installation does not end as a success.
+  bool disk_image_failed = false;
   bool reboot_needed = false;        // engine exit 2/3, first start timed out, memory integrity
 
   // --- Choices of the custom screen, read when the installation completes ---

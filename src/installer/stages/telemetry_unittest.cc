@@ -116,6 +116,17 @@ TEST_F(TelemetryTest, PassingSessionReportsInOrder) {
   EXPECT_EQ(standin::LoggedPairs(requests[0]["params"])[0].first, "accessToken");
 }
 
+// A report posted to the UI thread just before the jobs are shut down (the
+// window closing) finds no jobs when its task runs: nothing is sent, and no
+// freed job is touched.
+TEST_F(TelemetryTest, ReportPostedBeforeShutdownIsDropped) {
+  ReportInstallStart(state_, services_);  // queued for the UI loop, not yet run
+  sender_.Shutdown();
+  RunFor(500);
+  EXPECT_TRUE(standin_.Requests(tag_).empty());
+  EXPECT_TRUE(sender_.Idle());
+}
+
 TEST_F(TelemetryTest, OverlayAndFailureReports) {
   state_.overlay = true;
   state_.failure_message = "CPU";
