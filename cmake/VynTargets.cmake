@@ -68,8 +68,8 @@ function(vyn_split_debug_info target)
   set(exe $<TARGET_FILE:${target}>)
   set(dbg $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.debug)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${VYN_OBJCOPY} --only-keep-debug ${exe} ${dbg}
-    COMMAND ${VYN_OBJCOPY} --strip-all --add-gnu-debuglink=${dbg} ${exe}
+    COMMAND ${VYN_DATED} ${VYN_OBJCOPY} --only-keep-debug ${exe} ${dbg}
+    COMMAND ${VYN_DATED} ${VYN_OBJCOPY} --strip-all --add-gnu-debuglink=${dbg} ${exe}
     COMMENT "Splitting the debug symbols of ${target} into its .debug file"
     VERBATIM)
 endfunction()

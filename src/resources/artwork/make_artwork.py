@@ -441,7 +441,10 @@ def illustration(out, name, w, h, top, layers):
     cmd = ["convert", "-size", "%dx%d" % (w, h),
            "gradient:#%02X%02X%02X-#%02X%02X%02X" % (top + FILL)]
     cmd += layers
+    # No creation or modification dates in the file: the same picture is the
+    # same bytes in every build.
     cmd += ["-alpha", "set", "-depth", "8", "-define", "png:color-type=6",
+            "-define", "png:exclude-chunks=date,time",
             "PNG32:" + os.path.join(out, name + ".png")]
     subprocess.run(cmd, check=True)
 

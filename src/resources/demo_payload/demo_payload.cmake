@@ -21,7 +21,7 @@ set(demo_outputs ${demo_out}/demo_payload.7z ${demo_out}/demo_payload.manifest
     ${demo_out}/demo_payload_bzip2.7z ${demo_out}/base7-disk-update
     ${demo_out}/base7-disk-update.manifest ${demo_out}/gamepack.zip)
 add_custom_command(OUTPUT ${demo_outputs}
-  COMMAND ${CMAKE_COMMAND} -E env PATH=$ENV{PATH} ${Python3_EXECUTABLE}
+  COMMAND ${VYN_DATED} PATH=$ENV{PATH} ${Python3_EXECUTABLE}
           ${demo_dir}/make_demo_payload.py --bin ${CMAKE_BINARY_DIR}/bin
           --vynpack $<TARGET_FILE:VynPackBare> --data ${demo_dir}/data --out ${demo_out}
   DEPENDS ${demo_dir}/make_demo_payload.py ${demo_data} ${demo_programs}

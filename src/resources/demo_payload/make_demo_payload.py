@@ -33,11 +33,16 @@ import random
 import shutil
 import struct
 import subprocess
+import time
 import sys
 import zipfile
 import zlib
 
 SEVENZIP = shutil.which("7zz") or "7zz"
+# Every time stored in the archives (7z entries, zip entries): the release's
+# SOURCE_DATE_EPOCH, else a fixed date, so that two builds of one commit pack
+# the same bytes whenever and wherever they run.
+SOURCE_DATE = int(os.environ.get("SOURCE_DATE_EPOCH") or 1577836800)
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
 # File names of the build settings (custom_setting.xml) and the standard
@@ -52,6 +57,21 @@ SERVICE_FOLDER = "VynSrv"
 
 def run7z(*args, cwd=None):
     subprocess.run([SEVENZIP, *args], cwd=cwd, env=ENV, check=True, stdout=subprocess.DEVNULL)
+
+
+def settle_times(folder):
+    """Gives every file and folder under |folder| the source date."""
+    for dirpath, dirnames, filenames in os.walk(folder, topdown=False):
+        for name in filenames + dirnames:
+            os.utime(os.path.join(dirpath, name), (SOURCE_DATE, SOURCE_DATE))
+    os.utime(folder, (SOURCE_DATE, SOURCE_DATE))
+
+
+def zip_entry(name):
+    info = zipfile.ZipInfo(name, date_time=time.gmtime(max(SOURCE_DATE, 315532800))[:6])
+    info.external_attr = 0o600 << 16  # what writestr gives a name given as text
+    info.compress_type = zipfile.ZIP_DEFLATED
+    return info
 
 
 def write(path, data):
@@ -89,6 +109,7 @@ def make_disk_archive(path, seed, work):
     for stale in (path, packed):
         if os.path.exists(stale):
             os.remove(stale)
+    settle_times(folder)
     run7z("a", "-t7z", "-m0=lzma2", "-mx=5", packed, *sorted(files), cwd=folder)
     os.replace(packed, path)
     shutil.rmtree(folder)
@@ -156,18 +177,18 @@ def make_game_pack(path):
     apk = zipfile.ZipFile  # an APK is a zip; a tiny real one
     apk_path = path + ".apk.tmp"
     with apk(apk_path, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("AndroidManifest.xml", "<manifest package=\"com.vyn.demogame\"/>\n")
-        z.writestr("classes.dex", bytes(range(256)) * 16)
+        z.writestr(zip_entry("AndroidManifest.xml"), "<manifest package=\"com.vyn.demogame\"/>\n")
+        z.writestr(zip_entry("classes.dex"), bytes(range(256)) * 16)
     with open(apk_path, "rb") as f:
         apk_bytes = f.read()
     os.remove(apk_path)
     if os.path.exists(path):
         os.remove(path)
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("conf.ini", conf)
-        z.writestr("game/demo_game.apk", apk_bytes)
-        z.writestr("game/demo_game.ico", make_icon())
-        z.writestr("demo_game.rcc", b"RCC demo script\r\n")
+        z.writestr(zip_entry("conf.ini"), conf)
+        z.writestr(zip_entry("game/demo_game.apk"), apk_bytes)
+        z.writestr(zip_entry("game/demo_game.ico"), make_icon())
+        z.writestr(zip_entry("demo_game.rcc"), b"RCC demo script\r\n")
 
 
 def main():
@@ -200,6 +221,7 @@ def main():
     if args.bulk_mb:
         add_bulk(root, args.bulk_mb)
 
+    settle_times(root)
     top = sorted(os.listdir(root))
     payload = os.path.join(out, "demo_payload.7z")
     if os.path.exists(payload):
