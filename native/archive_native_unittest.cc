@@ -229,7 +229,7 @@ TEST(ZipNativeTest, GoodAndBadZips) {
   EXPECT_EQ(result.files["big.txt"].size(), 100000u);
   for (const char* name : {"dotdot.zip", "dotdot_inner.zip", "absolute.zip", "drive.zip",
                            "backslash.zip", "bzip2.zip", "encrypted.zip", "bad_crc.zip",
-                           "lying_size.zip", "truncated.zip"}) {
+                           "lying_size.zip", "truncated.zip", "long_name.zip"}) {
     const std::string bytes = ReadFixture(name);
     EXPECT_FALSE(
         native::ReadZipInMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).ok)

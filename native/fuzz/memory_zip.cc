@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-#include "util/archive/entry_name.h"
-#include "util/archive/zip_entry.h"
+#include "util/archive/zip_unpack.h"
 
 namespace native {
 namespace {
@@ -46,6 +45,37 @@ long Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 int Close(voidpf, voidpf) { return 0; }
 int Error(voidpf, voidpf) { return 0; }
 
+// The entries kept in memory, by their stored name.
+class MemoryOutput : public util::ZipOutput {
+ public:
+  explicit MemoryOutput(ZipResult* result) : result_(result) {}
+
+  // The bytes widened one by one: the loop's checks see every byte.
+  std::wstring EntryName(const util::ZipEntryInfo& info) override {
+    name_ = info.name;
+    return std::wstring(info.name.begin(), info.name.end());
+  }
+  bool CreateFolder(const std::wstring&, const util::ZipEntryInfo&) override { return true; }
+  bool OpenFile(const std::wstring&, const util::ZipEntryInfo&) override {
+    bytes_.clear();
+    return true;
+  }
+  bool Write(const char* data, size_t size) override {
+    bytes_.append(data, size);
+    return bytes_.size() <= (size_t(64) << 20);  // a zip bomb is not read further
+  }
+  bool CloseFile(bool complete) override {
+    if (complete) result_->files[name_] = std::move(bytes_);
+    bytes_.clear();
+    return complete;
+  }
+
+ private:
+  ZipResult* result_;
+  std::string name_;
+  std::string bytes_;
+};
+
 }  // namespace
 
 ZipResult ReadZipInMemory(const uint8_t* data, size_t size) {
@@ -54,33 +84,8 @@ ZipResult ReadZipInMemory(const uint8_t* data, size_t size) {
   ZipResult result;
   unzFile zip = unzOpen2_64("memory", &io);
   if (!zip) return result;
-  unz_global_info64 global = {};
-  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
-    unzClose(zip);
-    return result;
-  }
-  result.ok = true;
-  for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-    int moved = i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip);
-    util::ZipEntryInfo entry;
-    if (moved != UNZ_OK || !util::ReadZipEntryInfo(zip, &entry) ||
-        !util::IsSafeEntryName(std::wstring(entry.name.begin(), entry.name.end()))) {
-      result.ok = false;
-      break;
-    }
-    const char last = entry.name.back();
-    if (last == '/' || last == '\\' || (entry.attributes & 0x10)) continue;  // a folder
-    std::string bytes;
-    if (!util::IsExtractableZipEntry(entry) ||
-        !util::ReadZipEntryData(zip, [&](const char* piece, size_t n) {
-          bytes.append(piece, n);
-          return bytes.size() <= (size_t(64) << 20);  // a zip bomb is not read further
-        })) {
-      result.ok = false;
-      break;
-    }
-    result.files[entry.name] = std::move(bytes);
-  }
+  MemoryOutput output(&result);
+  result.ok = util::UnpackZip(zip, output);
   unzClose(zip);
   return result;
 }

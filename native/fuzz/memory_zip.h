@@ -1,5 +1,6 @@
 // Native test and fuzzer support: zlib's minizip reading a zip held in
-// memory, and the entry loop of UnzipToFolder with the file system left out.
+// memory through the entry loop of UnzipToFolder (UnpackZip), with the
+// entries kept in memory instead of files.
 #ifndef VYN_NATIVE_FUZZ_MEMORY_ZIP_H_
 #define VYN_NATIVE_FUZZ_MEMORY_ZIP_H_
 
@@ -15,9 +16,9 @@ struct ZipResult {
   std::map<std::string, std::string> files;  // entries read in full, by name
 };
 
-// Runs the entry loop of UnzipToFolder over |size| bytes at |data|: every
-// entry's info read, its name checked (bytes widened one by one), its data
-// read through the CRC check and kept; stops at the first failing entry.
+// Runs UnpackZip over |size| bytes at |data|: every entry's info read, its
+// name checked (bytes widened one by one), its data read through the CRC
+// check and kept; stops at the first failing entry.
 ZipResult ReadZipInMemory(const uint8_t* data, size_t size);
 
 }  // namespace native

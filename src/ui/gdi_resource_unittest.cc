@@ -188,6 +188,14 @@ TEST_F(GdiResourceTest, AbsurdAndEmptyRectanglesDrawNothing) {
   EXPECT_EQ(InkRows(s, 0, 50).first, -1);
   EXPECT_FALSE(PaintSurface(-1, 10).valid());
   EXPECT_FALSE(PaintSurface(100000, 100000).valid());
+  // The caps: a side of 8192, 16 million pixels in all.
+  const struct {
+    int width, height;
+    bool valid;
+  } sizes[] = {{8192, 2048, true}, {2048, 8192, true}, {8193, 1, false},
+               {1, 8193, false}, {8192, 2049, false}, {5000, 5000, false}};
+  for (const auto& size : sizes)
+    EXPECT_EQ(PaintSurface(size.width, size.height).valid(), size.valid) << size.width << "x" << size.height;
 }
 
 }  // namespace

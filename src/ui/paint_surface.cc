@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "ui/surface_limits.h"
+
 namespace ui {
 
-constexpr int kMaxSide = 16384;
-
 PaintSurface::PaintSurface(int width, int height) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
+  if (!IsAllowedSurfaceSize(width, height)) return;
   dc_.reset(::CreateCompatibleDC(nullptr));
   if (!dc_) return;
   BITMAPINFO info = {};

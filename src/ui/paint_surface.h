@@ -15,8 +15,9 @@ namespace ui {
 
 class PaintSurface {
  public:
-  // A size that is not positive, or beyond 16384 on a side, gives an
-  // invalid surface (no absurd allocations from a description's size).
+  // A size IsAllowedSurfaceSize refuses (not positive, beyond 8192 on a
+  // side or 16 million pixels in all) gives an invalid surface: no absurd
+  // allocations from a description's size.
   PaintSurface(int width, int height);
   ~PaintSurface();
   PaintSurface(const PaintSurface&) = delete;

@@ -12,6 +12,7 @@
 #include "base/message_loop.h"
 #include "base/message_pump_ui.h"
 #include "base/thread_registry.h"
+#include "ui/description_text.h"
 #include "ui/element_factory.h"
 #include "ui/gdi_resource.h"
 #include "ui/keyboard_focus.h"
@@ -25,8 +26,6 @@ namespace {
 
 const wchar_t kWindowClass[] = L"VynTransWindow";
 constexpr int kBorder = 4;  // the top pixels that never drag; resize border width
-// TinyXML parses recursively: deeper documents are refused before parsing.
-constexpr int kMaxDocumentDepth = 200;
 
 int g_display_bits_for_testing = 0;
 
@@ -35,21 +34,6 @@ bool DisplayIs32Bit() {
   DEVMODEW mode = {};
   mode.dmSize = sizeof(mode);
   return ::EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmBitsPerPel == 32;
-}
-
-// An upper bound of the element nesting of |text|.
-int RoughDepth(const std::string& text) {
-  int depth = 0, deepest = 0;
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '<') {
-      char next = text[i + 1];
-      if (next == '/') --depth;
-      else if (next != '!' && next != '?') deepest = std::max(deepest, ++depth);
-    } else if (text[i] == '/' && text[i + 1] == '>') {
-      --depth;
-    }
-  }
-  return deepest;
 }
 
 HICON AppIcon(bool big) {
@@ -246,9 +230,11 @@ bool CTransWindow::CreateFromXml(const std::wstring& text, HWND parent) {
 }
 
 bool CTransWindow::CreateFromUtf8(const std::string& text, HWND parent) {
-  if (hwnd_ || RoughDepth(text) > kMaxDocumentDepth) return false;
+  // Deeper descriptions are refused before parsing.
+  std::string parse_text;
+  if (hwnd_ || !PrepareDescriptionText(text, &parse_text)) return false;
   app::CXmlHelper xml;
-  if (!xml.LoadFromText(EscapeBareAmpersands(text))) return false;
+  if (!xml.LoadFromText(parse_text)) return false;
   TiXmlElement* root = xml.Root();
   if (!root || std::strcmp(root->Value(), "window") != 0) return false;
   Load(root);

@@ -84,6 +84,15 @@ TEST_F(TransWindowTest, RefusedDescriptions) {
   for (int i = 0; i < 5000; ++i) deep += "<panel>";
   for (int i = 0; i < 5000; ++i) deep += "</panel>";
   EXPECT_EQ(LoadText(deep + "</window>"), nullptr);
+  // Markup that only looks like a closing tag to a plain scan (text, a
+  // quoted value, a comment) closes nothing: refused too, instead of taking
+  // the parser a hundred thousand levels down.
+  for (const char* level : {"<panel>/>", "<panel a=\"/>\">", "<panel><!-- </panel> -->",
+                            "<panel><![CDATA[</panel>]]>"}) {
+    std::string hidden = "<window width=\"10\" height=\"10\">";
+    for (int i = 0; i < 100000; ++i) hidden += level;
+    EXPECT_EQ(LoadText(hidden + "</window>"), nullptr) << level;
+  }
 }
 
 TEST_F(TransWindowTest, DeepPanelsLoadUpToTheLimit) {

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cwchar>
+
 #include "app/app_config.h"
 #include "app/build_settings.h"
 #include "app/command_line.h"
@@ -13,6 +15,7 @@
 #include "util/text_convert.h"
 #include "vynpack/crash_filter.h"
 #include "vynpack/download_mode.h"
+#include "vynpack/instance_lock.h"
 #include "vynpack/run_application.h"
 
 namespace {
@@ -20,8 +23,12 @@ namespace {
 // DLLs load from the system folder only (and by full path): a DLL planted
 // in the folder the installer was downloaded to is never picked up. On
 // systems without SetDefaultDllDirectories (Windows 7 without KB2533623) at
-// least the current folder leaves the search order.
-void RestrictDllSearch() {
+// least the current folder leaves the search order. Every DLL but kernel32,
+// advapi32 and msvcrt (known DLLs, never searched for) is delay-loaded, so
+// nothing is looked up before this runs; it runs before the static
+// constructors too (the lowest priority number a program may use), in case
+// one of them calls into a delay-loaded DLL.
+__attribute__((constructor(101))) void RestrictDllSearch() {
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
   HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
   auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(
@@ -42,12 +49,20 @@ void ApplyApiOverrides() {
   if (::GetEnvironmentVariableW(L"VYN_API_CA_BUNDLE", value, 1024))
     net::SetApiCaBundle(util::WideToUtf8(value));
 }
+
+// Test builds only: a pause after the single-instance check, so that a test
+// can hold two starts inside the gap between the check and the utility
+// window's creation for as long as it needs.
+void PauseAfterInstanceCheckForTesting() {
+  wchar_t value[16];
+  const DWORD n = ::GetEnvironmentVariableW(L"VYN_TEST_INSTANCE_CHECK_PAUSE_MS", value, 16);
+  if (n > 0 && n < 16) ::Sleep(static_cast<DWORD>(std::wcstoul(value, nullptr, 10)));
+}
 #endif
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
-  RestrictDllSearch();
   // The installer's own bin\VynPack.exe copy downloads the image update while
   // the installer runs: decided first, so it never meets the single-instance
   // check and never shows a window.
@@ -56,7 +71,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
 
   app::InstallSettings& settings = app::GetInstallSettings();
   (void)app::ReadBuildSettings(settings);
-  if (session::SignalRunningInstance(settings.installer_window_class)) return 107;
+  // The mutex first: two installers started at the same moment both pass
+  // the window search, which finds the other only once its window exists.
+  // The window search still runs: it brings the running installer to the
+  // front (and finds one built before the mutex).
+  vynpack::InstanceLock instance_lock(settings.installer_window_class);
+  const bool signalled = session::SignalRunningInstance(settings.installer_window_class);
+  if (signalled || !instance_lock.first()) return 107;
+#ifdef VYN_API_OVERRIDES_FROM_ENV
+  PauseAfterInstanceCheckForTesting();
+#endif
 
   int result = 1;
   {

@@ -28,13 +28,18 @@ std::string ScalarText(const Json::Value& value) {
 
 bool ApiReply::Parse(std::string_view text) {
   *this = ApiReply();
+  // The parsed tree costs several times the text: a body beyond any real
+  // reply is refused before it is read.
+  if (text.size() > kMaxApiReplyBytes) return false;
   Json::CharReaderBuilder builder;
   builder["allowComments"] = true;
   builder["collectComments"] = false;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
+  // No error text: jsoncpp 1.9.5 reads one byte past the end of the input
+  // while it formats the error of a text that ends in a comment and "\r"
+  // (found by the native fuzzer), and nothing here shows that text.
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr)) return false;
   if (!root.isObject()) return false;
   root_ = std::move(root);
   parsed_ = true;

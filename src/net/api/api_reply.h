@@ -8,15 +8,21 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace net {
 
+// The longest reply text Parse reads (the image list, the largest reply, is
+// a few hundred bytes).
+constexpr size_t kMaxApiReplyBytes = size_t(1) << 20;
+
 class ApiReply {
  public:
-  // Parses |text|. Returns false when it is not JSON or its root is not an
-  // object; the accessors then describe an empty reply.
+  // Parses |text|. Returns false when it is longer than kMaxApiReplyBytes,
+  // not JSON or its root is not an object; the accessors then describe an
+  // empty reply.
   [[nodiscard]] bool Parse(std::string_view text);
 
   // "errNo" as text: a string as it is, a number in decimal ("0" for 0),

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace net {
 namespace {
 
@@ -45,6 +49,26 @@ TEST(ApiReplyTest, ExposesMessageAndData) {
   EXPECT_FALSE(reply.Parse("nope"));
   EXPECT_TRUE(reply.ret_data().isNull());
   EXPECT_EQ(reply.ret_msg(), "");
+}
+
+// A comment ending the text in "\r" once made jsoncpp's error message read
+// a byte past the end: the bytes alone, with nothing after them, so that the
+// native build's sanitizer sees any such read.
+TEST(ApiReplyTest, CommentAtTheEndIsReadWithinTheText) {
+  const std::vector<char> bytes = {'/', '/', '\x01', '\r'};
+  ApiReply reply;
+  EXPECT_FALSE(reply.Parse(std::string_view(bytes.data(), bytes.size())));
+}
+
+// A body beyond the cap is never parsed, whatever it holds; one just
+// within is.
+TEST(ApiReplyTest, OversizedBodyIsRefused) {
+  const std::string head = R"({"errNo":"0","retMsg":")", tail = R"("})";
+  std::string fits = head + std::string(kMaxApiReplyBytes - head.size() - tail.size(), 'x') + tail;
+  ApiReply reply;
+  EXPECT_TRUE(reply.Parse(fits));
+  EXPECT_FALSE(reply.Parse(fits.insert(head.size(), "x")));
+  EXPECT_FALSE(reply.succeeded());
 }
 
 }  // namespace

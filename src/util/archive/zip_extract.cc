@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "util/archive/archive_path.h"
-#include "util/archive/entry_name.h"
 #include "util/archive/zip_entry.h"
+#include "util/archive/zip_unpack.h"
 #include "util/file_util.h"
 #include "util/scoped_handle.h"
 #include "util/text_convert.h"
@@ -20,7 +21,6 @@
 namespace util {
 namespace {
 
-constexpr size_t kMaxName = 259;
 constexpr DWORD kEntryAttributeMask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                       FILE_ATTRIBUTE_DIRECTORY;
@@ -32,14 +32,6 @@ struct UnzipTraits {
 };
 using ScopedUnzip = ScopedGeneric<UnzipTraits>;
 
-struct ZipEntry {
-  ZipEntryInfo info;
-  std::wstring name;
-  DWORD attributes = 0;
-  FILETIME created = {}, accessed = {}, modified = {};
-  bool is_dir = false;
-};
-
 FILETIME ToFileTime(uint64_t ticks) {
   FILETIME t;
   t.dwLowDateTime = DWORD(ticks);
@@ -47,59 +39,83 @@ FILETIME ToFileTime(uint64_t ticks) {
   return t;
 }
 
-bool ReadEntry(unzFile zip, ZipEntry* entry) {
-  if (!ReadZipEntryInfo(zip, &entry->info)) return false;
-  const ZipEntryInfo& info = entry->info;
-  entry->name = info.utf8_name ? Utf8ToWide(info.name) : AnsiToWide(info.name);
-  if (entry->name.empty() || entry->name.size() > kMaxName) return false;
-  entry->attributes = DWORD(info.attributes) & kEntryAttributeMask;
-  wchar_t last = entry->name.back();
-  entry->is_dir = last == L'/' || last == L'\\' || (entry->attributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (info.has_unix_times) {
-    entry->modified = ToFileTime(info.modified);
-    entry->accessed = ToFileTime(info.accessed);
-    entry->created = ToFileTime(info.created);
-  } else {
-    FILETIME local;
-    if (!::DosDateTimeToFileTime(WORD(info.dos_date >> 16), WORD(info.dos_date), &local) ||
-        !::LocalFileTimeToFileTime(&local, &entry->modified))
-      entry->modified = {};
-    entry->accessed = entry->created = entry->modified;
-  }
-  return true;
-}
+// The entries as files and folders below |base| (ends with a backslash).
+class FolderOutput : public ZipOutput {
+ public:
+  explicit FolderOutput(std::wstring base) : base_(std::move(base)) {}
 
-bool ExtractFile(unzFile zip, const ZipEntry& entry, const std::wstring& path) {
-  if (!IsExtractableZipEntry(entry.info)) return false;
-  (void)CreateDirectoryTree(path.c_str());  // the folders of the file's name
-  DWORD attributes = entry.attributes & ~DWORD(FILE_ATTRIBUTE_DIRECTORY);
-  ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  const bool ok = ReadZipEntryData(zip, [&](const char* data, size_t size) {
-    DWORD done = 0;
-    return ::WriteFile(file.get(), data, DWORD(size), &done, nullptr) && done == DWORD(size);
-  });
-  if (ok) {
-    ::SetFileTime(file.get(), &entry.created, &entry.accessed, &entry.modified);
-    return true;
+  std::wstring EntryName(const ZipEntryInfo& info) override {
+    return info.utf8_name ? Utf8ToWide(info.name) : AnsiToWide(info.name);
   }
-  // Bytes that failed their check are not the entry: leave no file that
-  // looks like it.
-  file.reset();
-  ::DeleteFileW(path.c_str());
-  return false;
-}
 
-// 0 when the entry was written; non-zero otherwise.
-int ExtractEntry(unzFile zip, const ZipEntry& entry, const std::wstring& path) {
-  if (entry.is_dir) {
+  bool CreateFolder(const std::wstring& name, const ZipEntryInfo&) override {
+    const std::wstring path = PathOf(name);
     (void)CreateDirectoryTree((path + L"\\").c_str());
     DWORD a = ::GetFileAttributesW(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return true;
   }
-  return ExtractFile(zip, entry, path) ? 0 : 2;
-}
+
+  bool OpenFile(const std::wstring& name, const ZipEntryInfo& info) override {
+    path_ = PathOf(name);
+    SetTimes(info);
+    (void)CreateDirectoryTree(path_.c_str());  // the folders of the file's name
+    DWORD attributes = DWORD(info.attributes) & kEntryAttributeMask & ~DWORD(FILE_ATTRIBUTE_DIRECTORY);
+    file_.reset(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+    return bool(file_);
+  }
+
+  bool Write(const char* data, size_t size) override {
+    DWORD done = 0;
+    return ::WriteFile(file_.get(), data, DWORD(size), &done, nullptr) && done == DWORD(size);
+  }
+
+  bool CloseFile(bool complete) override {
+    if (!complete) {
+      // Bytes that failed their check are not the entry: leave no file that
+      // looks like it.
+      file_.reset();
+      ::DeleteFileW(path_.c_str());
+      return false;
+    }
+    ::SetFileTime(file_.get(), &created_, &accessed_, &modified_);
+    file_.reset();
+    ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return true;
+  }
+
+ private:
+  // The entry's path below the target; an existing read-only file of that
+  // name must be replaceable.
+  std::wstring PathOf(const std::wstring& name) const {
+    std::wstring path = base_;
+    for (wchar_t c : name) path += c == L'/' ? L'\\' : c;
+    while (path.back() == L'\\') path.pop_back();
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    return path;
+  }
+
+  void SetTimes(const ZipEntryInfo& info) {
+    if (info.has_unix_times) {
+      modified_ = ToFileTime(info.modified);
+      accessed_ = ToFileTime(info.accessed);
+      created_ = ToFileTime(info.created);
+      return;
+    }
+    FILETIME local;
+    if (!::DosDateTimeToFileTime(WORD(info.dos_date >> 16), WORD(info.dos_date), &local) ||
+        !::LocalFileTimeToFileTime(&local, &modified_))
+      modified_ = {};
+    accessed_ = created_ = modified_;
+  }
+
+  const std::wstring base_;
+  std::wstring path_;
+  ScopedFileHandle file_;
+  FILETIME created_ = {}, accessed_ = {}, modified_ = {};
+};
 
 // minizip cannot open a zip without entries (its end record at offset 0
 // reads as "not found"); such a file is a valid, empty archive.
@@ -138,32 +154,10 @@ bool UnzipToFolder(const std::wstring& zip_path, const std::wstring& target_path
   fill_win32_filefunc64W(&io);
   ScopedUnzip file(unzOpen2_64(zip.c_str(), &io));
   if (!file) return IsEmptyZip(zip);
-  unz_global_info64 global = {};
-  if (unzGetGlobalInfo64(file.get(), &global) != UNZ_OK) return false;
-
   std::wstring base = target;
   if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
-  bool result = true;
-  for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-    ZipEntry entry;
-    int moved = i == 0 ? unzGoToFirstFile(file.get()) : unzGoToNextFile(file.get());
-    if (moved != UNZ_OK || !ReadEntry(file.get(), &entry) || !IsSafeEntryName(entry.name)) {
-      result = false;
-      break;
-    }
-    std::wstring path = base;
-    for (wchar_t c : entry.name) path += c == L'/' ? L'\\' : c;
-    while (path.back() == L'\\') path.pop_back();
-    // An existing read-only file of that name must be replaceable.
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-    if (ExtractEntry(file.get(), entry, path) != 0) {
-      result = false;
-      break;
-    }
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    result = true;
-  }
-  return result;
+  FolderOutput output(std::move(base));
+  return UnpackZip(file.get(), output);
 }
 
 }  // namespace util

@@ -113,6 +113,7 @@ TEST(UnzipToFolderTest, BadEntriesStopTheExtraction) {
       {L"dotdot.zip", true},     {L"dotdot_inner.zip", true}, {L"absolute.zip", true},
       {L"drive.zip", true},      {L"backslash.zip", true},    {L"bzip2.zip", false},
       {L"encrypted.zip", false}, {L"bad_crc.zip", false},     {L"lying_size.zip", false},
+      {L"long_name.zip", true},
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;

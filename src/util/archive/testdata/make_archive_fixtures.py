@@ -229,7 +229,9 @@ def make_zip(out):
         pass
     for name, bad in (("dotdot", "../evil.txt"), ("dotdot_inner", "sub/../../evil.txt"),
                       ("absolute", "/evil.txt"), ("drive", "C:/evil.txt"),
-                      ("backslash", "..\\evil.txt")):
+                      ("backslash", "..\\evil.txt"),
+                      # Longer than a path may be (259 characters): refused.
+                      ("long_name", "long/" + "n" * 300 + ".txt")):
         with zipfile.ZipFile(f"{out}/{name}.zip", "w") as z:
             z.writestr(zip_info("first.txt"), b"first\n")
             z.writestr(zip_info(bad), b"evil\n")
