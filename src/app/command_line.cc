@@ -121,10 +121,11 @@ void ParseCommandLine(InstallSettings& settings, const std::wstring& command_lin
   // Language: what an installed emulator left in its conf.ini, then the code.
   IAppConfig& config = GetAppConfig();
   settings.user_data_folder = config.UserDataFolder();
-  std::string conf = util::WideToAnsi(settings.user_data_folder + L"\\conf.ini");
-  char saved[1024] = {};
-  ::GetPrivateProfileStringA("setting", "language", "", saved, sizeof(saved), conf.c_str());
-  settings.saved_language = saved;
+  const std::wstring conf = settings.user_data_folder + L"\\conf.ini";
+  wchar_t saved[1024] = {};
+  ::GetPrivateProfileStringW(L"setting", L"language", L"", saved, 1024, conf.c_str());
+  std::string saved_language;
+  settings.saved_language = util::WideToAnsiExact(saved, &saved_language) ? saved_language : "";
   settings.language_type = 0;
   settings.language_group = 1;
   settings.prompt_resource = L"PROMPTINFO";

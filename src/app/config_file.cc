@@ -31,6 +31,16 @@ std::string CConfigFile::ReadString(const char* section, const char* key, const 
   return value;
 }
 
+std::string CConfigFile::ReadString(const char* section, const char* key, const wchar_t* file) {
+  wchar_t value[1024] = {};
+  const std::wstring wide_section = section ? util::AnsiToWide(section) : std::wstring();
+  const std::wstring wide_key = key ? util::AnsiToWide(key) : std::wstring();
+  ::GetPrivateProfileStringW(section ? wide_section.c_str() : nullptr,
+                             key ? wide_key.c_str() : nullptr, L"", value, 1024, file);
+  std::string narrow;
+  return util::WideToAnsiExact(value, &narrow) ? narrow : std::string();
+}
+
 std::wstring CConfigFile::ReadUtf8String(const wchar_t* section, const wchar_t* key,
                                          const wchar_t* file) {
   constexpr DWORD kCapacity = 8192;

@@ -31,6 +31,10 @@ class CConfigFile {
 
   // The value as 8-bit text in the ANSI code page (at most 1023 bytes).
   std::string ReadString(const char* section, const char* key, const char* file);
+  // The same for a file named by its wide path (a user data folder outside
+  // the ANSI code page is reached); the value is converted to the ANSI code
+  // page, characters it lacks giving the empty text.
+  std::string ReadString(const char* section, const char* key, const wchar_t* file);
 
   // The value of a file written as UTF-8 without a byte-order mark: read
   // wide (at most 8191 characters; longer values are cut), taken back to the

@@ -18,7 +18,7 @@ TEST(ErrorNoteTest, AppendsWithoutLineBreaksAndSkipsMissingFolder) {
   const std::wstring folder = note.substr(0, note.find_last_of(L'\\'));
   // The folder is the installer's log folder: earlier tests may have left
   // their log files in it.
-  static_cast<void>(DeleteFolderTree(WideToAnsi(folder).c_str(), true));
+  static_cast<void>(DeleteFolderTree(folder, true));
   AppendErrorNote(L"C:\\x\\a.dll");  // no folder: skipped, nothing created
   EXPECT_FALSE(testing::Exists(folder));
 

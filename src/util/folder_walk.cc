@@ -2,117 +2,255 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <vector>
 
-#include "util/scoped_handle.h"
 #include "util/walk_entry.h"
 
 namespace util {
 namespace {
 
-// The listing patterns are formatted into fixed buffers, as the installer
-// always has: a folder whose pattern does not fit cannot be listed.
-constexpr size_t kPatternBuffer = 260;
-constexpr size_t kProbeBuffer = 500;
+constexpr DWORD kOpenAccess = DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+// No FILE_SHARE_DELETE: while the walk holds an entry, nobody can rename or
+// delete it, so the name it was checked under keeps naming it.
+constexpr DWORD kOpenShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kOpenFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 
-// Calls |visit(full_path, kind)| for every entry of |folder| but "." and
-// "..". A reparse point is classified from its attributes alone: the folder
-// probe would look through the link at its target.
+std::wstring FinalPath(HANDLE handle) {
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (int tries = 0; tries < 2; ++tries) {
+    DWORD n = ::GetFinalPathNameByHandleW(handle, buffer.data(), DWORD(buffer.size()),
+                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return std::wstring();
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
+    buffer.resize(n + 1);
+  }
+  return std::wstring();
+}
+
+// Opens |path| itself (a link not followed where the system allows it),
+// with the right to list it when it is a folder. A file that another
+// program holds without read sharing is opened without that right.
+ScopedFileHandle OpenEntry(const std::wstring& path) {
+  ScopedFileHandle handle(::CreateFileW(path.c_str(), kOpenAccess | FILE_LIST_DIRECTORY, kOpenShare,
+                                        nullptr, OPEN_EXISTING, kOpenFlags, nullptr));
+  if (!handle)
+    handle.reset(::CreateFileW(path.c_str(), kOpenAccess, kOpenShare, nullptr, OPEN_EXISTING,
+                               kOpenFlags, nullptr));
+  return handle;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return !a.empty() && ::CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()),
+                                              TRUE) == CSTR_EQUAL;
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part) {
+  return text.find(part) != std::wstring::npos;
+}
+
+// Marks the entry behind |handle| for deletion and closes the handle, which
+// deletes it; true when |final_path| is gone then.
+bool DeleteThrough(ScopedFileHandle& handle, const std::wstring& final_path) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  const bool marked = ::SetFileInformationByHandle(handle.get(), FileDispositionInfo,
+                                                   &disposition, sizeof(disposition)) != FALSE;
+  handle.reset();
+  return marked && ::GetFileAttributesW(final_path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+struct Entry {
+  HeldFolder held;  // a plain entry too: the handle, its final path, link bits
+  WalkEntryKind kind = WalkEntryKind::kFile;
+};
+
+// Opens every entry of |folder| but "." and ".." and calls |visit| with
+// those whose handle names the listed entry itself. The listing is taken
+// first, so deletions do not disturb it.
 template <typename Visit>
-void ForEachEntry(const char* folder, Visit visit) {
-  if (!folder) return;
-  char pattern[kPatternBuffer];
-  int n = snprintf(pattern, sizeof(pattern), "%s//*.*", folder);
-  if (n < 0 || size_t(n) >= sizeof(pattern)) return;
-  WIN32_FIND_DATAA entry;
-  ScopedFindHandle find(::FindFirstFileA(pattern, &entry));
-  if (!find) return;
-  do {
-    if (strcmp(entry.cFileName, ".") == 0 || strcmp(entry.cFileName, "..") == 0) continue;
-    const std::string full = std::string(folder) + "//" + entry.cFileName;
-    const unsigned long attributes = ListedEntryAttributes(entry.cFileName, entry.dwFileAttributes);
-    const bool is_folder = !IsReparsePoint(attributes) && IsListableFolder(full.c_str());
-    visit(full, ClassifyWalkEntry(attributes, is_folder));
-  } while (::FindNextFileA(find.get(), &entry));
+void ForEachEntry(const HeldFolder& folder, Visit visit) {
+  if (folder.link || folder.final_path.empty()) return;
+  struct Listed {
+    std::wstring name;
+    DWORD attributes;
+  };
+  // Listed through the held handle itself, not by path: the listing is of
+  // the folder that was checked, whatever its path names meanwhile.
+  std::vector<Listed> listed;
+  alignas(8) static thread_local unsigned char buffer[64 * 1024];
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;;
+       kind = FileIdBothDirectoryInfo) {
+    if (!::GetFileInformationByHandleEx(folder.handle.get(), kind, buffer, sizeof(buffer))) break;
+    for (size_t at = 0;;) {
+      const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+      std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") listed.push_back({std::move(name), info->FileAttributes});
+      if (info->NextEntryOffset == 0) break;
+      at += info->NextEntryOffset;
+    }
+  }
+  for (const Listed& item : listed) {
+    const std::wstring expected = folder.final_path + L"\\" + item.name;
+    Entry entry;
+    entry.held.handle = OpenEntry(expected);
+    if (!entry.held.handle) continue;
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    if (!::GetFileInformationByHandleEx(entry.held.handle.get(), FileAttributeTagInfo, &tag,
+                                        sizeof(tag)))
+      continue;
+    // A handle that is not the listed entry (a link the system followed
+    // although asked not to, or an entry swapped since the listing) is not
+    // touched: what it leads to lies outside this folder.
+    entry.held.final_path = FinalPath(entry.held.handle.get());
+    if (!SamePath(entry.held.final_path, expected)) continue;
+    entry.held.handle_is_link = IsReparsePoint(tag.FileAttributes);
+    const unsigned long attributes =
+        ListedEntryAttributes(item.name.c_str(), item.attributes) |
+        (tag.FileAttributes & (kEntryAttributeDirectory | kEntryAttributeReparsePoint));
+    entry.held.link = IsReparsePoint(attributes);
+    entry.kind = ClassifyWalkEntry(attributes, (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    visit(std::move(entry));
+  }
 }
 
-bool Contains(const std::string& text, const char* part) {
-  return part && text.find(part) != std::string::npos;
-}
+// Deletes an entry that is not walked into: a file, or a link itself (the
+// handle names the entry, so this never reaches a link's target).
+void DeleteEntry(Entry& entry) { (void)DeleteThrough(entry.held.handle, entry.held.final_path); }
 
-// Deletes an entry that is not walked into: a file, or a link itself. A
-// directory link (junction, folder symbolic link) goes with RemoveDirectoryA,
-// which removes the link and never its target; a file link with DeleteFileA,
-// which deletes the link, not the file it names.
-void DeleteEntry(const std::string& full, WalkEntryKind kind) {
-  if (kind == WalkEntryKind::kFolderLink)
-    ::RemoveDirectoryA(full.c_str());
-  else
-    ::DeleteFileA(full.c_str());
+// Removes the held folder itself after its walk: a link only when the
+// handle is the link (never through a followed link).
+bool RemoveSelf(HeldFolder& folder) {
+  if (folder.link && !folder.handle_is_link) return false;
+  return DeleteThrough(folder.handle, folder.final_path);
 }
 
 }  // namespace
 
-bool IsListableFolder(const char* path) {
-  if (!path) return false;
-  char pattern[kProbeBuffer];
-  int n = snprintf(pattern, sizeof(pattern), "%s//*", path);
-  if (n < 0 || size_t(n) >= sizeof(pattern)) return false;
-  WIN32_FIND_DATAA entry;
-  ScopedFindHandle find(::FindFirstFileA(pattern, &entry));
-  return find.is_valid();
+bool OpenHeldFolder(const std::wstring& path, HeldFolder* folder) {
+  *folder = HeldFolder();
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES) return false;
+  folder->handle = OpenEntry(path);
+  if (!folder->handle) return false;
+  FILE_ATTRIBUTE_TAG_INFO tag = {};
+  if (!::GetFileInformationByHandleEx(folder->handle.get(), FileAttributeTagInfo, &tag,
+                                      sizeof(tag)))
+    return false;
+  folder->handle_is_link = IsReparsePoint(tag.FileAttributes);
+  folder->link = folder->handle_is_link || IsReparsePoint(attributes);
+  if (!folder->link && !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    *folder = HeldFolder();
+    return false;
+  }
+  folder->final_path = FinalPath(folder->handle.get());
+  return !folder->final_path.empty();
 }
 
-bool DeleteFolderTree(const char* path, bool remove_self) {
-  ForEachEntry(path, [](const std::string& full, WalkEntryKind kind) {
-    if (kind == WalkEntryKind::kFolder)
-      DeleteFolderTree(full.c_str(), true);
+bool DeleteHeldFolderTree(HeldFolder folder, bool remove_self) {
+  ForEachEntry(folder, [](Entry entry) {
+    if (entry.kind == WalkEntryKind::kFolder)
+      (void)DeleteHeldFolderTree(std::move(entry.held), true);
     else
-      DeleteEntry(full, kind);
+      DeleteEntry(entry);
   });
-  return remove_self ? path && ::RemoveDirectoryA(path) : true;
+  return remove_self ? RemoveSelf(folder) : true;
 }
 
-bool DeleteFolderKeepingDataDisks(const char* path) {
-  ForEachEntry(path, [](const std::string& full, WalkEntryKind kind) {
-    switch (kind) {
+bool DeleteHeldFolderKeepingDataDisks(HeldFolder folder) {
+  ForEachEntry(folder, [](Entry entry) {
+    const std::wstring& full = entry.held.final_path;
+    switch (entry.kind) {
       case WalkEntryKind::kFolder:
-        if (Contains(full, "prev"))
-          DeleteFolderTree(full.c_str(), true);
+        if (Contains(full, L"prev"))
+          (void)DeleteHeldFolderTree(std::move(entry.held), true);
         else
-          DeleteFolderKeepingDataDisks(full.c_str());
+          (void)DeleteHeldFolderKeepingDataDisks(std::move(entry.held));
         break;
       case WalkEntryKind::kFolderLink:
-        DeleteEntry(full, kind);  // the disks behind it are not inside this folder
+        DeleteEntry(entry);  // the disks behind it are not inside this folder
         break;
       case WalkEntryKind::kFile:
       case WalkEntryKind::kFileLink:
         // A link named like a second disk stays too: the instance may use it.
-        if (!Contains(full, "disk2.vdi") && !Contains(full, "disk2.vmdk")) DeleteEntry(full, kind);
+        if (!Contains(full, L"disk2.vdi") && !Contains(full, L"disk2.vmdk")) DeleteEntry(entry);
         break;
     }
   });
-  return path && ::RemoveDirectoryA(path);
+  return RemoveSelf(folder);
 }
 
-bool DeleteFolderExcept(const char* folder, const char* keep) {
-  ForEachEntry(folder, [keep](const std::string& full, WalkEntryKind kind) {
-    switch (kind) {
+void DeleteHeldFolderExcept(HeldFolder folder, const std::wstring& keep) {
+  ForEachEntry(folder, [&keep](Entry entry) {
+    switch (entry.kind) {
       case WalkEntryKind::kFolder:
-        if (!Contains(full, keep)) DeleteFolderTree(full.c_str(), true);
+        if (!Contains(entry.held.final_path, keep))
+          (void)DeleteHeldFolderTree(std::move(entry.held), true);
         break;
       case WalkEntryKind::kFolderLink:
-        if (!Contains(full, keep)) DeleteEntry(full, kind);
+        if (!Contains(entry.held.final_path, keep)) DeleteEntry(entry);
         break;
       case WalkEntryKind::kFile:
       case WalkEntryKind::kFileLink:
-        DeleteEntry(full, kind);
+        DeleteEntry(entry);
         break;
     }
   });
+}
+
+bool DeleteFolderTree(const std::wstring& path, bool remove_self) {
+  HeldFolder folder;
+  if (!OpenHeldFolder(path, &folder)) return !remove_self;
+  return DeleteHeldFolderTree(std::move(folder), remove_self);
+}
+
+bool DeleteFolderKeepingDataDisks(const std::wstring& path) {
+  HeldFolder folder;
+  if (!OpenHeldFolder(path, &folder)) return false;
+  return DeleteHeldFolderKeepingDataDisks(std::move(folder));
+}
+
+bool DeleteFolderExcept(const std::wstring& folder, const std::wstring& keep) {
+  HeldFolder held;
+  if (OpenHeldFolder(folder, &held)) DeleteHeldFolderExcept(std::move(held), keep);
   return true;
+}
+
+bool DeleteEntryItself(const std::wstring& path) {
+  ScopedFileHandle handle(::CreateFileW(path.c_str(), kOpenAccess | FILE_WRITE_ATTRIBUTES,
+                                        kOpenShare, nullptr, OPEN_EXISTING, kOpenFlags, nullptr));
+  if (!handle) return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+  FILE_BASIC_INFO basic = {};
+  if (!::GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof(basic)))
+    return false;
+  const bool link = IsReparsePoint(basic.FileAttributes);
+  if ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) return false;
+  const std::wstring final_path = FinalPath(handle.get());
+  // The folder part of |path| may be written differently from its final
+  // form (short names, "/"), so the file's own name and its folder's final
+  // path are compared.
+  const size_t slash = path.find_last_of(L"\\/");
+  std::wstring folder_final;
+  {
+    ScopedFileHandle parent(::CreateFileW(
+        path.substr(0, slash == std::wstring::npos ? 0 : slash).c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (parent) folder_final = FinalPath(parent.get());
+  }
+  const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  if (folder_final.empty() || !SamePath(final_path, folder_final + L"\\" + name)) return false;
+  if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) {
+    basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    (void)::SetFileInformationByHandle(handle.get(), FileBasicInfo, &basic, sizeof(basic));
+  }
+  return DeleteThrough(handle, final_path);
+}
+
+bool IsListableFolder(const std::wstring& path) {
+  if (path.empty()) return false;
+  WIN32_FIND_DATAW entry;
+  ScopedFindHandle find(::FindFirstFileW((path + L"\\*").c_str(), &entry));
+  return find.is_valid();
 }
 
 }  // namespace util

@@ -1,40 +1,88 @@
-// Folder walkers over 8-bit paths in the system ANSI code page (callers
-// convert with WideToAnsi; a path the code page cannot represent cannot be
-// reached). They join a folder and an entry name with "//", which Windows
-// accepts as one separator, skip "." and "..", and go on after any failed
-// delete: what could not be deleted stays, and with it its folder. A folder
-// that cannot be listed yields no entries. All "contains" tests are
-// case-sensitive substring tests on the entry's full path.
+// Folder walkers that delete. The installer runs elevated and deletes inside
+// folders a normal user may change while it works (the install folder's ACL
+// lets users modify it; the user data folder is the user's own), so a walker
+// must never be led out of the tree it was given:
 //
-// Links are never followed: a junction, symbolic link or other reparse point
-// found inside the folder is removed itself (its target and the files there
-// stay) and never walked into (walk_entry.h). The folder the caller names is
-// taken as given; checking that it is a folder the installer may empty is the
-// caller's part.
+// - paths are wide (a name outside the ANSI code page is reached, and no
+//   best-fit mapping can turn one name into another);
+// - every folder is opened as itself (FILE_FLAG_OPEN_REPARSE_POINT), held
+//   without delete sharing while its entries are handled (so it cannot be
+//   renamed or replaced meanwhile), and listed through that handle;
+// - every entry is opened as itself before anything is done to it, and is
+//   deleted through that handle only when the handle names exactly that
+//   entry: its final path (GetFinalPathNameByHandleW) must be the held
+//   folder's final path + "\" + the listed name. A handle that leads
+//   elsewhere (a link the system followed, an entry swapped since the
+//   listing) is left alone, and so is whatever it leads to;
+// - a reparse point (junction, symbolic link, mount point) is never walked
+//   into: when its handle is the link itself, the link is removed and its
+//   target stays.
+//
+// Walkers go on after any failed delete: what could not be deleted stays,
+// and with it its folder. A folder that cannot be opened or listed yields no
+// entries. All "contains" tests are case-sensitive substring tests on the
+// entry's full (final) path. Checking that the named folder is one the
+// installer may delete is the caller's part (installer/stages/deletion_guard).
 //
 // Stateless; any thread may call them; nothing is logged.
 #ifndef VYN_UTIL_FOLDER_WALK_H_
 #define VYN_UTIL_FOLDER_WALK_H_
 
+#include <string>
+
+#include "util/scoped_handle.h"
+
 namespace util {
 
-// Deletes everything inside |path|. With |remove_self| also removes |path|
-// and returns whether that worked; without, returns true.
-bool DeleteFolderTree(const char* path, bool remove_self);
+// A folder opened for a walk: the handle names the entry at the path itself
+// (a link is not followed where the system allows that), with delete access
+// and without delete sharing.
+struct HeldFolder {
+  ScopedFileHandle handle;
+  // Where the handle really is, "\\?\" form, as GetFinalPathNameByHandleW
+  // reports it (links on the way resolved).
+  std::wstring final_path;
+  // The entry at the path is a reparse point (by its listing attributes or
+  // by the handle's own). A link is never walked.
+  bool link = false;
+  // The handle is the link itself (not its target), so deleting through it
+  // removes only the link.
+  bool handle_is_link = false;
+};
 
-// Deletes |path| except the files (and file links) whose full path contains
-// "disk2.vdi" or "disk2.vmdk" (an emulator instance's second disk); a
-// subfolder whose full path contains "prev" is deleted whole. Returns whether |path| itself was
-// removed (it stays while a kept file remains).
-bool DeleteFolderKeepingDataDisks(const char* path);
+// Opens |path| as described. False when nothing is there or it cannot be
+// opened; a plain file counts as nothing.
+[[nodiscard]] bool OpenHeldFolder(const std::wstring& path, HeldFolder* folder);
 
+// Deletes everything inside |folder|. With |remove_self| also removes the
+// folder itself (a link: only the link) and returns whether that worked;
+// without, returns true. The handle is closed on return.
+bool DeleteHeldFolderTree(HeldFolder folder, bool remove_self);
+// Deletes |folder| except the files whose full path contains "disk2.vdi" or
+// "disk2.vmdk" (an emulator instance's second disk); a subfolder whose full
+// path contains "prev" is deleted whole. Returns whether |folder| itself
+// was removed (it stays while a kept file remains).
+bool DeleteHeldFolderKeepingDataDisks(HeldFolder folder);
 // Deletes the files inside |folder| and every subfolder (or folder link)
-// whose full path does not contain |keep|; |folder| itself stays. Always true.
-bool DeleteFolderExcept(const char* folder, const char* keep);
+// whose full path does not contain |keep|; |folder| itself stays.
+void DeleteHeldFolderExcept(HeldFolder folder, const std::wstring& keep);
 
-// True when a search for |path| + "//*" finds something: |path| is a folder
+// The same by path (OpenHeldFolder first; a missing folder deletes nothing
+// and gives false where the folder's removal is the result).
+bool DeleteFolderTree(const std::wstring& path, bool remove_self);
+bool DeleteFolderKeepingDataDisks(const std::wstring& path);
+// Always true.
+bool DeleteFolderExcept(const std::wstring& folder, const std::wstring& keep);
+
+// Deletes the file (or link) at |path| itself: opened without following a
+// link, deleted through that handle only when the handle names exactly
+// |path|, a read-only attribute cleared first. A folder is not deleted
+// here. True when it is gone.
+bool DeleteEntryItself(const std::wstring& path);
+
+// True when a search for |path| + "\*" finds something: |path| is a folder
 // (an empty one lists its "." entry).
-[[nodiscard]] bool IsListableFolder(const char* path);
+[[nodiscard]] bool IsListableFolder(const std::wstring& path);
 
 }  // namespace util
 

@@ -25,6 +25,25 @@ std::string WideToMulti(unsigned code_page, std::wstring_view text) {
   return out;
 }
 
+// The ANSI code page without best-fit mappings; |lossy| (when not null) set
+// when a character had to become the default character. UTF-8 as the ANSI
+// code page loses nothing and takes no flags.
+std::string WideToAnsiChecked(std::wstring_view text, bool* lossy) {
+  if (lossy) *lossy = false;
+  if (text.empty() || text.size() > INT_MAX) return {};
+  const bool utf8 = ::GetACP() == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL used_default = FALSE;
+  BOOL* used = utf8 ? nullptr : &used_default;
+  int n = WideCharToMultiByte(CP_ACP, flags, text.data(), int(text.size()), nullptr, 0, nullptr,
+                              used);
+  if (n <= 0) return {};
+  std::string out(size_t(n), '\0');
+  WideCharToMultiByte(CP_ACP, flags, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
+  if (lossy) *lossy = used_default != FALSE;
+  return out;
+}
+
 }  // namespace
 
 std::wstring CodePageToWideWithoutBom(unsigned code_page, const char* text, size_t length) {
@@ -37,7 +56,17 @@ std::wstring AnsiToWide(const char* text, size_t length) { return CodePageToWide
 
 std::wstring AnsiToWide(std::string_view text) { return AnsiToWide(text.data(), text.size()); }
 
-std::string WideToAnsi(std::wstring_view text) { return WideToMulti(CP_ACP, text); }
+std::string WideToAnsi(std::wstring_view text) { return WideToAnsiChecked(text, nullptr); }
+
+bool WideToAnsiExact(std::wstring_view text, std::string* out) {
+  bool lossy = false;
+  *out = WideToAnsiChecked(text, &lossy);
+  if (lossy || (out->empty() && !text.empty())) {
+    out->clear();
+    return false;
+  }
+  return true;
+}
 
 std::wstring Utf8ToWide(const char* text) {
   return text ? MultiToWide(CP_UTF8, text, strlen(text)) : std::wstring();

@@ -19,8 +19,14 @@ std::wstring AnsiToWide(std::string_view text);
 // AnsiToWide over any |code_page|: the leading U+FEFF rule can then be run
 // where a byte-order mark exists (CP_UTF8) whatever this system's code page.
 std::wstring CodePageToWideWithoutBom(unsigned code_page, const char* text, size_t length);
-// CP_ACP; unmapped characters become the code page's default character.
+// CP_ACP; unmapped characters become the code page's default character
+// ("?", which no file name holds). Never a best-fit look-alike: a full-width
+// or accented letter must not turn into another, real name.
 std::string WideToAnsi(std::wstring_view text);
+// CP_ACP, exactly: false (and |out| empty) when any character has no
+// mapping in the code page. For narrow text a file format or a peer program
+// demands, where a lost character would name something else.
+[[nodiscard]] bool WideToAnsiExact(std::wstring_view text, std::string* out);
 // UTF-8 over the text's byte length; null gives the empty text.
 std::wstring Utf8ToWide(const char* text);
 std::wstring Utf8ToWide(std::string_view text);

@@ -17,6 +17,31 @@ TEST(TextConvertTest, Utf8RoundTripsNonAscii) {
   EXPECT_EQ(WideToUtf8(L""), "");
 }
 
+// Under a Western code page (the test prefix's 1252): a character the code
+// page lacks never becomes a look-alike that names another, real file (the
+// full-width "ｂin" is not "bin", "Łukasz" is not "Lukasz"), and the exact
+// form refuses it.
+TEST(TextConvertTest, AnsiNeverGuessesALookAlike) {
+  if (::GetACP() != 1252) GTEST_SKIP() << "code page " << ::GetACP() << ", not 1252";
+  struct Case {
+    const wchar_t* text;
+    const char* ansi;  // WideToAnsi
+    bool exact;        // WideToAnsiExact succeeds
+  } const kCases[] = {
+      {L"C:\\Vyn\\bin", "C:\\Vyn\\bin", true},
+      {L"Caf\xe9", "Caf\xe9", true},
+      {L"\xff42in", "?in", false},
+      {L"\x141ukasz", "?ukasz", false},
+      {L"\x41f\x440\x438", "???", false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(WideToAnsi(c.text), c.ansi) << WideToUtf8(c.text);
+    std::string exact = "stale";
+    EXPECT_EQ(WideToAnsiExact(c.text, &exact), c.exact) << WideToUtf8(c.text);
+    EXPECT_EQ(exact, c.exact ? c.ansi : "");
+  }
+}
+
 TEST(TextConvertTest, AnsiDropsOneLeadingByteOrderMark) {
   // Run over CP_UTF8, where the three bytes EF BB BF are U+FEFF, and over
   // 1252, where they are three letters and stay.

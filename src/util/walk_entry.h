@@ -41,8 +41,9 @@ enum class WalkEntryKind {
   return is_folder ? WalkEntryKind::kFolder : WalkEntryKind::kFile;
 }
 
-// Test seam: Wine cannot make junctions or symbolic links, so tests mark real
-// entries as links by name. The hook sees every listed entry's name and
+// Test seam: Wine makes no junctions (its only real links are Unix links,
+// util/testdata/link_entries.h), so tests also mark real entries as links by
+// name. The hook sees every listed entry's name and
 // attributes and returns the attributes the walkers use. Null restores the
 // listing's own attributes. Returns the previous hook. Set it before the
 // walk, not during one.

@@ -50,7 +50,7 @@ int RunIni(const Args& args) {
   if (verb == L"get" && args.size() == 4) {
     std::string value = config.ReadString(util::WideToAnsi(args[2]).c_str(),
                                           util::WideToAnsi(args[3]).c_str(),
-                                          util::WideToAnsi(FullPath(args[1])).c_str());
+                                          FullPath(args[1]).c_str());
     PrintLine(util::WideToUtf8(util::AnsiToWide(value)));
     return 0;
   }

@@ -14,6 +14,7 @@
 #include "net/api/api_common_params.h"
 #include "net/api/api_web_client.h"
 #include "util/archive/zip_extract.h"
+#include "util/scoped_handle.h"
 #include "util/text_convert.h"
 
 namespace offer {
@@ -116,22 +117,43 @@ bool OfferFlow::FetchOfferTool() {
   }
   STAGE_LOG(kAlways, "start to download fusion file.");
   const std::wstring zip = folder_.path() + L"\\tool.zip";
+  // The downloader takes a narrow path: one the code page cannot hold is
+  // refused, never approximated.
+  std::string narrow_zip;
   net::ApiWebClient client;
-  if (!client.Download(tool_address_, util::WideToAnsi(zip)) ||
-      !SameHex(FileMd5(zip), tool_checksum_)) {
+  if (!util::WideToAnsiExact(zip, &narrow_zip) || !client.Download(tool_address_, narrow_zip)) {
     STAGE_LOG(kAlways, "download fusion file failed!");
     return false;
   }
-  if (!util::UnzipToFolder(zip, folder_.path())) {
+  // The zip is checked and unpacked through a handle that nobody can write
+  // through meanwhile, in the folder the flow created and still holds.
+  util::ScopedFileHandle zip_file = folder_.OpenOwnFile(L"tool.zip");
+  if (!zip_file || !SameHex(FileMd5(zip_file.get()), tool_checksum_)) {
+    STAGE_LOG(kAlways, "download fusion file failed!");
+    return false;
+  }
+  // What will be loaded is checked against the checked zip, not only the
+  // zip: the DLL's own digest as the zip holds it.
+  tool_md5_.clear();
+  if (!util::UnzipToFolder(zip, folder_.path()) ||
+      !util::ZipEntryMd5(zip, kToolFileName, &tool_md5_)) {
     STAGE_LOG(kAlways, "unzip fusion file failed!");
     return false;
   }
+  RunToolStepHook("unpacked", folder_.path());
   return true;
 }
 
 int OfferFlow::StartOfferSdk() {
   const std::wstring language =
       services_ && services_->settings ? services_->settings->language_code_wide : std::wstring();
+  // The DLL is loaded only as the file the zip held, from the folder the
+  // flow created and holds; the handle keeps it unchanged until it is mapped.
+  util::ScopedFileHandle dll = folder_.OpenOwnFile(kToolFileName);
+  if (!dll || tool_md5_.empty() || !SameHex(FileMd5(dll.get()), tool_md5_)) {
+    STAGE_LOG(kAlways, "fusion file check failed!");
+    return wrapper_.state();
+  }
   return wrapper_.LoadSdk(language, tool_file());
 }
 

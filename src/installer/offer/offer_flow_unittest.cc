@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 #include "app/install_settings.h"
@@ -14,6 +15,7 @@
 #include "net/api/api_settings.h"
 #include "net/fetcher_test_fixture.h"
 #include "standins/api_server/api_standin_client.h"
+#include "util/testdata/link_entries.h"
 #include "util/testdata/test_support.h"
 
 namespace offer {
@@ -330,6 +332,74 @@ TEST_F(OfferFlowTest, ToolFolderIsProtectedWhileTheOfferHoldsIt) {
               OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
     EXPECT_EQ(ace->Mask, static_cast<DWORD>(FILE_ALL_ACCESS));
     EXPECT_TRUE(::IsWellKnownSid(&ace->SidStart, expected[i])) << "grant " << i;
+  }
+}
+
+// What a process of the same user can do to the tool folder while the
+// elevated installer fetches and loads the tool, done by the step hook: put
+// another folder or a link where the folder was made (renaming the folder's
+// parent away when the held folder itself cannot be moved), or change the
+// unpacked DLL after the zip was checked (a byte appended: it still loads).
+// Each ends with the offer given up and nothing of the tool loaded.
+struct Substitution {
+  const char* step = "";
+  enum { kFolder, kLink, kDll } what = kFolder;
+  std::wstring attacker;  // the attacker's own folder
+};
+Substitution g_substitution;
+
+void Substitute(const char* step, const std::wstring& folder) {
+  const Substitution& s = g_substitution;
+  if (strcmp(step, s.step) != 0) return;
+  if (s.what == Substitution::kDll) {
+    util::ScopedFileHandle dll(::CreateFileW((folder + L"\\INSTALLERFUSION.dll").c_str(),
+                                             FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, 0, nullptr));
+    DWORD written = 0;
+    ASSERT_TRUE(dll && ::WriteFile(dll.get(), "X", 1, &written, nullptr));
+    return;
+  }
+  if (!::MoveFileExW(folder.c_str(), (folder + L".moved").c_str(), 0)) {
+    const std::wstring parent = folder.substr(0, folder.rfind(L'\\'));
+    ASSERT_TRUE(::MoveFileExW(parent.c_str(), (parent + L".moved").c_str(), 0));
+    ASSERT_TRUE(::CreateDirectoryW(parent.c_str(), nullptr));
+  }
+  if (s.what == Substitution::kFolder)
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  else
+    ASSERT_TRUE(util::testing::MakeFolderLink(folder, s.attacker));
+}
+
+TEST_F(OfferFlowTest, SubstitutedFolderOrChangedToolGivesTheOfferUp) {
+  struct Case {
+    const char* name;
+    const char* step;
+    decltype(Substitution::what) what;
+  } cases[] = {
+      {"folder planted at the path", "created", Substitution::kFolder},
+      {"link planted at the path", "created", Substitution::kLink},
+      {"DLL changed after the zip check", "unpacked", Substitution::kDll},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRecord record;
+    const std::wstring attacker = temp_.Join(L"attacker" + std::to_wstring(n));
+    ASSERT_TRUE(::CreateDirectoryW(attacker.c_str(), nullptr));
+    ASSERT_TRUE(util::testing::WriteTextFile(attacker + L"\\mine.txt", "x"));
+    settings_.user_data_folder = temp_.Join(L"data" + std::to_wstring(n++));
+    ASSERT_TRUE(::CreateDirectoryW(settings_.user_data_folder.c_str(), nullptr));
+    g_substitution = {c.step, c.what, attacker};
+    ToolStepHook previous = SetToolStepHookForTesting(&Substitute);
+    Prepare("");
+    SetToolStepHookForTesting(previous);
+    EXPECT_FALSE(flow_->offer_available());
+    EXPECT_FALSE(flow_->offer_ready());
+    EXPECT_FALSE(flow_->wrapper().loaded());
+    EXPECT_EQ(record.Numbers(), "") << "the tool was loaded and called";
+    EXPECT_EQ(::GetModuleHandleW(L"INSTALLERFUSION.dll"), nullptr);
+    EXPECT_EQ(IsAdWindow::Get().hwnd(), nullptr);
+    EXPECT_EQ(util::testing::ReadTextFile(attacker + L"\\mine.txt"), "x");
   }
 }
 

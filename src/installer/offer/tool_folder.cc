@@ -4,6 +4,9 @@
 
 #include <sddl.h>
 
+#include <winternl.h>
+
+#include <atomic>
 #include <cctype>
 
 #include "util/folder_walk.h"
@@ -17,20 +20,76 @@ namespace {
 // the link itself, so a planted link never leads the elevated delete into
 // another folder; a real folder with its contents; a file.
 void RemovePath(const std::wstring& path) {
-  DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if (attributes & FILE_ATTRIBUTE_READONLY)
-    ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    if (!::RemoveDirectoryW(path.c_str())) ::DeleteFileW(path.c_str());
-  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    (void)util::DeleteFolderTree(util::WideToAnsi(path).c_str(), true);
-  } else {
-    ::DeleteFileW(path.c_str());
-  }
+  util::HeldFolder folder;
+  if (util::OpenHeldFolder(path, &folder))
+    (void)util::DeleteHeldFolderTree(std::move(folder), true);
+  else
+    (void)util::DeleteEntryItself(path);
+}
+
+std::atomic<ToolStepHook> g_step_hook{nullptr};
+
+using NtCreateFileFunction = LONG(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
+                                          PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
+                                          ULONG, PVOID, ULONG);
+
+// Creates the folder |path| with |descriptor| and opens it, in one step.
+// The handle may list the folder and read its attributes and security, and
+// shares reading and writing but not deletion. Invalid when anything stands
+// at the path already.
+util::ScopedFileHandle CreateAndOpenFolder(const std::wstring& path, PSECURITY_DESCRIPTOR descriptor) {
+  constexpr ULONG kFileCreate = 0x00000002;             // FILE_CREATE
+  constexpr ULONG kDirectoryFile = 0x00000001;          // FILE_DIRECTORY_FILE
+  constexpr ULONG kSynchronousIoNonAlert = 0x00000020;  // FILE_SYNCHRONOUS_IO_NONALERT
+  constexpr ULONG kOpenReparsePoint = 0x00200000;       // FILE_OPEN_REPARSE_POINT
+  auto create = reinterpret_cast<NtCreateFileFunction>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+  if (!create || path.size() < 3 || path[1] != L':') return util::ScopedFileHandle();
+  std::wstring nt_path = L"\\??\\" + path;
+  UNICODE_STRING name;
+  name.Buffer = nt_path.data();
+  name.Length = USHORT(nt_path.size() * sizeof(wchar_t));
+  name.MaximumLength = name.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
+  IO_STATUS_BLOCK status = {};
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  LONG result = create(&handle, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE,
+                       &attributes, &status, nullptr, FILE_ATTRIBUTE_DIRECTORY,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, kFileCreate,
+                       kDirectoryFile | kSynchronousIoNonAlert | kOpenReparsePoint, nullptr, 0);
+  if (result < 0) return util::ScopedFileHandle();
+  return util::ScopedFileHandle(handle);
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x = {}, y = {};
+  return ::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// Where |handle| really is ("\\?\" form); empty when unknown.
+std::wstring FinalPath(HANDLE handle) {
+  wchar_t buffer[MAX_PATH * 4];
+  DWORD n = ::GetFinalPathNameByHandleW(handle, buffer, MAX_PATH * 4,
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  return n == 0 || n >= MAX_PATH * 4 ? std::wstring() : std::wstring(buffer, n);
+}
+
+bool IsLink(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag = {};
+  return !::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof(tag)) ||
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 }  // namespace
+
+ToolStepHook SetToolStepHookForTesting(ToolStepHook hook) { return g_step_hook.exchange(hook); }
+
+void RunToolStepHook(const char* step, const std::wstring& folder) {
+  if (ToolStepHook hook = g_step_hook.load()) hook(step, folder);
+}
 
 bool IsHttpsAddress(const std::string& address) {
   static constexpr char kScheme[] = "https://";
@@ -44,12 +103,17 @@ bool IsHttpsAddress(const std::string& address) {
 std::string FileMd5(const std::wstring& path) {
   util::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::string();
+  return file ? FileMd5(file.get()) : std::string();
+}
+
+std::string FileMd5(HANDLE file) {
+  LARGE_INTEGER start = {};
+  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return std::string();
   util::Md5Digest digest;
   char buffer[64 * 1024];
   DWORD read = 0;
   for (;;) {
-    if (!::ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr)) return std::string();
+    if (!::ReadFile(file, buffer, sizeof(buffer), &read, nullptr)) return std::string();
     if (read == 0) break;
     digest.Update(buffer, read);
   }
@@ -67,18 +131,53 @@ bool ToolFolder::Create() {
   RemovePath(path_);
   util::ScopedLocalMem descriptor;
   if (!MakeToolFolderDescriptor(&descriptor)) return false;
-  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor.get(), FALSE};
-  // Fails with ERROR_ALREADY_EXISTS when the old folder could not be removed
-  // or reappeared: such a folder is not ours to trust.
-  if (!::CreateDirectoryW(path_.c_str(), &attributes)) return false;
-  guard_.reset(::CreateFileW(path_.c_str(), FILE_LIST_DIRECTORY,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  return guard_.is_valid();
+  // Fails when the old folder could not be removed or something reappeared
+  // at the path: such a folder or link is not ours to trust.
+  guard_ = CreateAndOpenFolder(path_, descriptor.get());
+  if (!guard_) return false;
+  final_path_ = FinalPath(guard_.get());
+  if (final_path_.empty() || IsLink(guard_.get())) {
+    guard_.reset();
+    return false;
+  }
+  RunToolStepHook("created", path_);
+  return IsStillHeld();
+}
+
+bool ToolFolder::IsStillHeld() const {
+  if (!guard_) return false;
+  util::ScopedFileHandle now(::CreateFileW(
+      path_.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!now || IsLink(now.get())) return false;
+  // Under Wine a Unix link is followed even when asked not to: its
+  // attributes at the path still show it.
+  const DWORD attributes = ::GetFileAttributesW(path_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  return SameFile(now.get(), guard_.get()) && FinalPath(now.get()) == final_path_;
+}
+
+util::ScopedFileHandle ToolFolder::OpenOwnFile(const std::wstring& name) const {
+  if (!IsStillHeld()) return util::ScopedFileHandle();
+  const std::wstring expected = final_path_ + L"\\" + name;
+  util::ScopedFileHandle file(::CreateFileW(expected.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                            nullptr));
+  if (!file || IsLink(file.get())) return util::ScopedFileHandle();
+  const std::wstring final_path = FinalPath(file.get());
+  if (::CompareStringOrdinal(final_path.c_str(), int(final_path.size()), expected.c_str(),
+                             int(expected.size()), TRUE) != CSTR_EQUAL)
+    return util::ScopedFileHandle();
+  return file;
 }
 
 void ToolFolder::Delete() {
+  // Only the folder this object holds is deleted by its own path; whatever
+  // else stands at the path (a planted folder, a link) is not ours, and is
+  // removed as what it is, a link as a link.
   guard_.reset();
+  final_path_.clear();
   RemovePath(path_);
 }
 

@@ -22,16 +22,20 @@ bool Exists(const std::wstring& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool IsFolder(const std::wstring& path) {
-  DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The folder that holds the users' profiles ("C:\users").
 std::wstring ProfilesRoot() {
   std::wstring profile = util::SpecialFolderPath(CSIDL_PROFILE, false);
   size_t slash = profile.find_last_of(L'\\');
   return slash != std::wstring::npos && slash > 2 ? profile.substr(0, slash) : std::wstring();
+}
+
+// "\\?\C:\x" -> "C:\x", "\\?\UNC\s\x" -> "\\s\x".
+std::wstring PlainFinalPath(const std::wstring& final_path) {
+  static constexpr wchar_t kUnc[] = L"\\\\?\\UNC\\";
+  static constexpr wchar_t kLocal[] = L"\\\\?\\";
+  if (final_path.rfind(kUnc, 0) == 0) return L"\\\\" + final_path.substr(wcslen(kUnc));
+  if (final_path.rfind(kLocal, 0) == 0) return final_path.substr(wcslen(kLocal));
+  return final_path;
 }
 
 bool IsProtected(const std::wstring& folder) {
@@ -88,6 +92,13 @@ std::wstring NormalizeFolder(const std::wstring& path) {
   while (text.size() > 3 && text.back() == L'\\') text.pop_back();
   if (text.size() == 2 && text[1] == L':') text += L'\\';
   return text;
+}
+
+std::wstring ParentFolder(const std::wstring& path) {
+  const std::wstring normal = NormalizeFolder(path);
+  if (IsDriveRoot(normal)) return std::wstring();
+  const size_t slash = normal.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : NormalizeFolder(normal.substr(0, slash + 1));
 }
 
 bool SameFolder(const std::wstring& a, const std::wstring& b) {
@@ -176,26 +187,83 @@ bool EmptyProductFolder(const SessionState& state, const std::wstring& folder,
     return false;
   }
   const std::wstring normal = NormalizeFolder(folder);
-  util::DeleteFolderTree(util::WideToAnsi(normal).c_str(), false);
+  util::HeldFolder held;
+  if (!util::OpenHeldFolder(normal, &held)) return IsEmptyFolder(normal);
+  // Judged again where the held handle really is: a link above the folder
+  // may lead somewhere the text of the path does not show.
+  const std::wstring real = PlainFinalPath(held.final_path);
+  reason = RefuseToEmptyReason(real, player_file);
+  if (reason.empty() && held.link) reason = "link";
+  if (reason.empty() && !KeptPathUnder(state, real).empty()) reason = "holds kept data";
+  if (!reason.empty()) {
+    LogRefusal("empty folder", real, reason);
+    return false;
+  }
+  (void)util::DeleteHeldFolderTree(std::move(held), false);
   return IsEmptyFolder(normal);
 }
 
-bool DeleteFolderGuarded(const SessionState& state, const std::wstring& folder) {
+std::wstring RealFolderPath(const std::wstring& path) {
+  if (path.empty()) return std::wstring();
+  util::ScopedFileHandle handle(::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return std::wstring();
+  wchar_t buffer[MAX_PATH * 4];
+  DWORD n = ::GetFinalPathNameByHandleW(handle.get(), buffer, MAX_PATH * 4,
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0 || n >= MAX_PATH * 4) return std::wstring();
+  return PlainFinalPath(std::wstring(buffer, n));
+}
+
+namespace {
+
+bool DeleteFolderChecked(const SessionState* state, const std::wstring& folder,
+                         const std::wstring& inside, DeleteMode mode, const std::wstring& keep) {
   if (folder.empty()) return true;
   const std::wstring normal = NormalizeFolder(folder);
   if (!Exists(normal)) return true;
-  if (IsLinkFolder(normal)) return ::RemoveDirectoryW(normal.c_str()) != 0;
-  if (IsProtected(normal)) {
-    LogRefusal("delete folder", normal, "system or shell folder");
+  util::HeldFolder held;
+  if (!util::OpenHeldFolder(normal, &held)) return false;
+  // A link is removed as the link itself, wherever it points.
+  if (held.link)
+    return (mode == DeleteMode::kWhole || mode == DeleteMode::kKeepingDataDisks) &&
+           util::DeleteHeldFolderTree(std::move(held), true);
+  const std::wstring real = PlainFinalPath(held.final_path);
+  const std::wstring boundary = RealFolderPath(inside);
+  std::string reason;
+  if (boundary.empty() || SameFolder(real, boundary) || !IsSameOrInside(real, boundary))
+    reason = "not inside " + util::WideToUtf8(inside);
+  else if (IsProtected(normal) || IsProtected(real))
+    reason = "system or shell folder";
+  else if (state) {
+    std::wstring kept = KeptPathUnder(*state, normal);
+    if (kept.empty()) kept = KeptPathUnder(*state, real);
+    if (!kept.empty()) reason = "holds kept data " + util::WideToUtf8(kept);
+  }
+  if (!reason.empty()) {
+    LogRefusal("delete folder", real, reason);
     return false;
   }
-  std::wstring kept = KeptPathUnder(state, normal);
-  if (!kept.empty()) {
-    LogRefusal("delete folder", normal, "holds kept data " + util::WideToUtf8(kept));
+  if (mode == DeleteMode::kKeepingDataDisks)
+    return util::DeleteHeldFolderKeepingDataDisks(std::move(held));
+  if (mode == DeleteMode::kContents) return util::DeleteHeldFolderTree(std::move(held), false);
+  if (mode == DeleteMode::kContentsExcept) {
+    util::DeleteHeldFolderExcept(std::move(held), keep);
     return false;
   }
-  if (!IsFolder(normal)) return false;
-  return util::DeleteFolderTree(util::WideToAnsi(normal).c_str(), true);
+  return util::DeleteHeldFolderTree(std::move(held), true);
+}
+
+}  // namespace
+
+bool DeleteFolderGuarded(const SessionState& state, const std::wstring& folder,
+                         const std::wstring& inside, DeleteMode mode, const std::wstring& keep) {
+  return DeleteFolderChecked(&state, folder, inside, mode, keep);
+}
+
+bool DeleteFolderInside(const std::wstring& folder, const std::wstring& inside) {
+  return DeleteFolderChecked(nullptr, folder, inside, DeleteMode::kWhole, std::wstring());
 }
 
 void EmptyFolderExceptFile(const SessionState& state, const std::wstring& folder,
@@ -217,10 +285,9 @@ void EmptyFolderExceptFile(const SessionState& state, const std::wstring& folder
   for (const auto& [name, is_folder] : entries) {
     const std::wstring full = normal + L"\\" + name;
     if (is_folder) {
-      (void)DeleteFolderGuarded(state, full);
+      (void)DeleteFolderGuarded(state, full, normal);
     } else if (Lower(name) != Lower(keep_file)) {
-      ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-      ::DeleteFileW(full.c_str());
+      (void)util::DeleteEntryItself(full);
     }
   }
 }

@@ -6,9 +6,16 @@
 //    system folder, a Program Files root, the profiles root, a user profile or
 //    any shell special folder itself, and when it holds the product's own
 //    bin\ player executable;
-//  - a folder that is a junction or symbolic link is removed as a link: its
-//    target is left alone (inside a tree the folder walkers never descend
-//    into links);
+//  - every recursive deletion names the folder it must stay inside (the
+//    install folder, the user data folder, the user profile...): the folder
+//    is opened by handle and judged by where that handle really is
+//    (GetFinalPathNameByHandleW), so a link anywhere on the way (a user may
+//    turn bin\data into a junction to anywhere) cannot move the deletion
+//    out of that folder or into a protected one; the walk then goes through
+//    the handle it was judged by (util/folder_walk.h);
+//  - a folder that is itself a junction or symbolic link is removed as a
+//    link: its target is left alone (inside a tree the folder walkers never
+//    descend into links);
 //  - a folder the user chose to keep in this session (SessionState::kept_paths)
 //    is never deleted, nor is any folder that contains one.
 // Refusals are logged and the caller goes on with the rest of its step.
@@ -27,6 +34,8 @@ namespace stages {
 // |path| made absolute, "/" turned into "\", without trailing backslashes
 // (a drive root keeps its "X:\"). Empty for an empty path.
 std::wstring NormalizeFolder(const std::wstring& path);
+// The folder that holds |path| (after NormalizeFolder); empty for a root.
+std::wstring ParentFolder(const std::wstring& path);
 // Equal ignoring case, after NormalizeFolder.
 bool SameFolder(const std::wstring& a, const std::wstring& b);
 // |path| is |folder| or lies below it (ignoring case).
@@ -51,13 +60,32 @@ std::string RefuseToEmptyReason(const std::wstring& folder, const std::wstring& 
 bool EmptyProductFolder(const SessionState& state, const std::wstring& folder,
                         const std::wstring& player_file);
 
-// Deletes |folder| with its contents: a link is removed as a link; a
-// protected folder, a kept folder or one containing a kept folder is left
-// (logged). A missing folder is fine. Returns whether |folder| is gone.
-bool DeleteFolderGuarded(const SessionState& state, const std::wstring& folder);
+// How a guarded deletion treats the folder's contents.
+enum class DeleteMode {
+  kWhole,              // everything, and the folder itself
+  kKeepingDataDisks,   // util::DeleteHeldFolderKeepingDataDisks (an emulator instance)
+  kContents,           // everything inside; the folder stays
+  kContentsExcept,     // util::DeleteHeldFolderExcept with |keep|; the folder stays
+};
+
+// Deletes |folder| with its contents when it lies strictly inside |inside|
+// (both judged where they really are, links resolved): a link is removed as
+// a link; a folder outside |inside|, a protected folder, a kept folder or
+// one containing a kept folder is left (logged). A missing folder is fine.
+// Returns whether |folder| is gone.
+bool DeleteFolderGuarded(const SessionState& state, const std::wstring& folder,
+                         const std::wstring& inside, DeleteMode mode = DeleteMode::kWhole,
+                         const std::wstring& keep = std::wstring());
+// The same without a session (clean-up tasks): no kept paths.
+bool DeleteFolderInside(const std::wstring& folder, const std::wstring& inside);
+
+// Where |path| really is (links on the way resolved), in the plain "X:\..."
+// or "\\server\share\..." form; empty when it cannot be opened.
+std::wstring RealFolderPath(const std::wstring& path);
 
 // Deletes the files of |folder| except |keep_file| (a file name) and every
-// subfolder with its contents, under the rules of DeleteFolderGuarded.
+// subfolder with its contents, under the rules of DeleteFolderGuarded with
+// |folder| as the folder they must stay inside.
 // Refuses (logged) a protected folder.
 void EmptyFolderExceptFile(const SessionState& state, const std::wstring& folder,
                            const std::wstring& keep_file);

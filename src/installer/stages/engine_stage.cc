@@ -13,6 +13,7 @@
 #include "installer/stages/image_migration.h"
 #include "installer/stages/image_update_stage.h"
 #include "installer/stages/payload_stage.h"
+#include "installer/stages/deletion_guard.h"
 #include "util/command_line_quote.h"
 #include "util/folder_walk.h"
 #include "util/scoped_handle.h"
@@ -88,7 +89,7 @@ EngineOutcome InstallVmEngine(SessionState& state, StageServices& services,
   std::wstring home = services.profile->VmUserHomeName();
   if (profile_folder && *profile_folder && !home.empty()) {
     std::wstring config = std::wstring(profile_folder) + L"\\" + home;
-    util::DeleteFolderTree(util::WideToAnsi(config).c_str(), true);
+    (void)DeleteFolderGuarded(state, config, profile_folder);
     STAGE_LOG(kAlways, "delete vbox config path：" + util::WideToUtf8(config));
   }
   if (state.keep_data) {

@@ -188,19 +188,16 @@ void RemoveObsoleteGeneration(SessionState& state, StageServices& services,
   if (generation.empty()) return;
   const std::wstring& install_folder = services.settings->install_folder;
   if (generation == "4") {
-    (void)DeleteFolderGuarded(state, install_folder + L"\\bin\\data\\system");
+    (void)DeleteFolderGuarded(state, install_folder + L"\\bin\\data\\system", install_folder);
   } else if (generation == "5") {
-    (void)DeleteFolderGuarded(state, install_folder + L"\\bin\\data\\system5");
+    (void)DeleteFolderGuarded(state, install_folder + L"\\bin\\data\\system5", install_folder);
   }
   for (const InstanceFolder& instance : ListInstances(install_folder, services)) {
     if (InstanceGeneration(instance, services) != generation) continue;
     STAGE_LOG(kAlways, "delete path:" + U8(instance.path));
-    if (IsLinkFolder(instance.path)) {
-      ::RemoveDirectoryW(instance.path.c_str());
-    } else {
-      // The instance's second disk holds the user's Android data: it stays.
-      (void)util::DeleteFolderKeepingDataDisks(util::WideToAnsi(instance.path).c_str());
-    }
+    // The instance's second disk holds the user's Android data: it stays.
+    // A link in the instance's place is removed as the link.
+    (void)DeleteFolderGuarded(state, instance.path, install_folder, DeleteMode::kKeepingDataDisks);
   }
 }
 
@@ -258,18 +255,13 @@ void CleanDownloadLeftovers(SessionState& state, StageServices& services) {
     for (char c : settings.installer_version) {
       if (c != '.') version += static_cast<wchar_t>(static_cast<unsigned char>(c));
     }
-    for (const auto& [name, is_folder] : ListFolder(skin)) {
-      const std::wstring path = skin + L"\\" + name;
-      if (!is_folder) {
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(path.c_str());
-      } else if (name.find(version) == std::wstring::npos) {
-        (void)DeleteFolderGuarded(state, path);
-      }
-    }
+    // Every plain file goes, and every subfolder without the version.
+    (void)DeleteFolderGuarded(state, skin, settings.user_data_folder, DeleteMode::kContentsExcept,
+                              version);
   }
-  (void)DeleteFolderGuarded(state, settings.user_data_folder + L"\\vyntemp");
-  ::DeleteFileW((settings.user_data_folder + L"\\download_conf.ini").c_str());
+  (void)DeleteFolderGuarded(state, settings.user_data_folder + L"\\vyntemp",
+                            settings.user_data_folder);
+  (void)util::DeleteEntryItself(settings.user_data_folder + L"\\download_conf.ini");
 }
 
 }  // namespace stages

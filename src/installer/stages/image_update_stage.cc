@@ -14,6 +14,7 @@
 #include "installer/companion_commands.h"
 #include "installer/tool_runner.h"
 #include "installer/stage_log.h"
+#include "installer/stages/deletion_guard.h"
 #include "installer/stages/image_migration.h"
 #include "net/api/api_common_params.h"
 #include "net/api/api_reply.h"
@@ -74,8 +75,12 @@ bool SameHex(const std::string& a, const std::string& b) {
   return true;
 }
 
+// The image folders are <install folder>\bin\data\base<v>[.new|.old]: the
+// install folder, three levels up, is what they must stay inside (bin and
+// bin\data may have been turned into links by a user).
 void DeleteFolder(const std::wstring& folder) {
-  if (FolderExists(folder)) util::DeleteFolderTree(util::WideToAnsi(folder).c_str(), true);
+  if (FolderExists(folder))
+    (void)DeleteFolderInside(folder, ParentFolder(ParentFolder(ParentFolder(folder))));
 }
 
 // Moves done so far, undone in reverse order when a later step fails.
@@ -190,7 +195,7 @@ void CheckImageUpdate(SessionState& state, StageServices& services) {
   std::wstring conf = DownloadConfPath(settings.user_data_folder);
   if (FileExists(conf)) {
     std::string key = "md5_" + settings.image_version;
-    local_md5 = services.config_files->ReadString("setting", key.c_str(), util::WideToAnsi(conf).c_str());
+    local_md5 = services.config_files->ReadString("setting", key.c_str(), conf.c_str());
   }
   ImageList list;
   QueryImageList(state, services, settings.image_version, local_md5, full, &list);
@@ -343,7 +348,8 @@ bool ApplyImage(SessionState& state, StageServices& services, const std::wstring
   }
   if (applied) RemoveObsoleteGeneration(state, services, image_version);
   std::wstring updates = settings.user_data_folder + L"\\rom_update";
-  if (FolderExists(updates)) util::DeleteFolderTree(util::WideToAnsi(updates).c_str(), false);
+  if (FolderExists(updates))
+    (void)DeleteFolderGuarded(state, updates, settings.user_data_folder, DeleteMode::kContents);
   return applied;
 }
 
@@ -360,8 +366,7 @@ void ReadInstalledImageVersion(SessionState&, StageServices& services) {
   (void)util::RunHiddenCaptured(command, installer::kRomVersionTimeoutMs, &exit_code, &out, &errors);
   for (int i = 0; i < installer::kRomVersionFileWaits && !FileExists(ini); ++i)
     ::Sleep(installer::kRomVersionFileWaitMs);
-  std::string version =
-      services.config_files->ReadString("setting", "romVer", util::WideToAnsi(ini).c_str());
+  std::string version = services.config_files->ReadString("setting", "romVer", ini.c_str());
   // rom_ver.ini lies in the user's own folder, and the version goes into
   // folder names, a deletion and the console's command line: digits only.
   if (!IsImageVersionText(version)) {

@@ -23,6 +23,7 @@
 #include "installer/stages/previous_install.h"
 #include "installer/stages/telemetry.h"
 #include "util/file_util.h"
+#include "installer/stages/deletion_guard.h"
 #include "util/folder_walk.h"
 #include "util/text_convert.h"
 #include "util/windows_version.h"
@@ -230,7 +231,8 @@ void CompleteSilentInstall(SessionState& state, StageServices& services, const I
   if (hooks.status && incomplete.empty()) hooks.status("progress=100");
   if (!state.multi_instance_data_folder.empty() &&
       util::IsExistingFolder(state.multi_instance_data_folder.c_str()))
-    util::DeleteFolderTree(util::WideToAnsi(state.multi_instance_data_folder).c_str(), true);
+    (void)DeleteFolderGuarded(state, state.multi_instance_data_folder,
+                              ParentFolder(state.multi_instance_data_folder));
 }
 
 ChainOutcome RunInstallChain(SessionState& state, StageServices& services, const InstallHooks& hooks) {

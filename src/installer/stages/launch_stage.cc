@@ -122,7 +122,7 @@ std::string FindInstanceBySystemType(SessionState&, StageServices& services,
     std::wstring file = InstanceSettingsFile(name, services);
     if (file.empty()) continue;
     std::string type =
-        services.config_files->ReadString("setting", "system_type", util::WideToAnsi(file).c_str());
+        services.config_files->ReadString("setting", "system_type", file.c_str());
     if (type == system_type) {
       result = util::WideToAnsi(name);
       break;

@@ -211,10 +211,10 @@ bool IsSameEdition(StageServices& services, const std::wstring& previous_folder)
   std::wstring channel = installer::ReadEditionCode(settings, *services.profile);
   if (!channel.empty()) return channel == settings.edition_code;
   std::string language = services.config_files->ReadString(
-      "language", "language", util::WideToAnsi(previous_folder + L"\\bin\\language.ini").c_str());
+      "language", "language", (previous_folder + L"\\bin\\language.ini").c_str());
   if (language.empty()) {
     language = services.config_files->ReadString(
-        "setting", "language", util::WideToAnsi(settings.user_data_folder + L"\\conf.ini").c_str());
+        "setting", "language", (settings.user_data_folder + L"\\conf.ini").c_str());
   }
   return language == "vyn_cn";
 }

@@ -17,6 +17,7 @@
 #include "util/process_util.h"
 #include "util/scoped_com.h"
 #include "util/special_folder.h"
+#include "util/folder_walk.h"
 #include "util/text_convert.h"
 
 namespace stages {
@@ -135,7 +136,8 @@ bool StartOldEngineUninstaller(SessionState&, StageServices& services) {
 bool CleanAllInstances(SessionState& state, StageServices& services) {
   const app::InstallSettings& settings = *services.settings;
   if (!settings.silent || !settings.clean_all) return false;
-  return DeleteFolderGuarded(state, InstancesFolder(settings.install_folder, services));
+  return DeleteFolderGuarded(state, InstancesFolder(settings.install_folder, services),
+                             settings.install_folder);
 }
 
 const std::vector<std::wstring>& EarlierShortcutNames() {
@@ -172,7 +174,7 @@ void ApplyOldDataChoice(SessionState& state, StageServices& services, bool keep)
   const std::wstring& previous = state.previous_folder;
   if (keep) {
     state.last_default_android_version = services.config_files->ReadString(
-        "setting", "system_type", util::WideToAnsi(user_data + L"\\conf.ini").c_str());
+        "setting", "system_type", (user_data + L"\\conf.ini").c_str());
     STAGE_LOG(kAlways, "get last def android ver is:" + state.last_default_android_version);
     // From now on the instances and the image data of this installation are
     // the user's: no later step of the session deletes them whole.
@@ -189,22 +191,23 @@ void ApplyOldDataChoice(SessionState& state, StageServices& services, bool keep)
                                ")");
       } else if (!EmptyProductFolder(state, previous, settings.player_executable)) {
         STAGE_LOG(kAlways, "User click  delete old data and return failed");
-        (void)DeleteFolderGuarded(state, previous + L"\\bin\\data");
-        (void)DeleteFolderGuarded(state, InstancesFolder(previous, services));
+        (void)DeleteFolderGuarded(state, previous + L"\\bin\\data", previous);
+        (void)DeleteFolderGuarded(state, InstancesFolder(previous, services), previous);
       }
-      ::DeleteFileW((previous + L"\\bin\\base5-disk").c_str());
+      (void)util::DeleteEntryItself(previous + L"\\bin\\base5-disk");
     }
     const std::wstring multi_deck_name = services.profile->MultiDeckDataFolderName();
     if (!multi_deck_name.empty() && !settings.local_app_data_folder.empty()) {
-      (void)DeleteFolderGuarded(state, settings.local_app_data_folder + L"\\" + multi_deck_name);
+      (void)DeleteFolderGuarded(state, settings.local_app_data_folder + L"\\" + multi_deck_name,
+                                settings.local_app_data_folder);
     }
     if (!user_data.empty()) {
       EmptyFolderExceptFile(state, user_data, L"conf.ini");
-      (void)DeleteFolderGuarded(state, user_data + L"\\preview");
+      (void)DeleteFolderGuarded(state, user_data + L"\\preview", user_data);
     }
   }
   if (state.installed_version == L"7.0.1.0" && !user_data.empty()) {
-    (void)DeleteFolderGuarded(state, user_data + L"\\preview");
+    (void)DeleteFolderGuarded(state, user_data + L"\\preview", user_data);
   }
   STAGE_LOG(kAlways, "delete old data end");
 }

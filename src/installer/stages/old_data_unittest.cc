@@ -22,7 +22,9 @@
 #include "installer/stages/previous_install.h"
 #include "installer/stages/testdata/earlier_installation.h"
 #include "installer/stages/testdata/fake_machine.h"
+#include "util/file_util.h"
 #include "util/scoped_handle.h"
+#include "util/testdata/link_entries.h"
 #include "util/testdata/test_support.h"
 #include "util/text_convert.h"
 
@@ -437,6 +439,47 @@ TEST(DeletionGuardTest, ProtectedFoldersAreNeverEmptied) {
   std::wstring other = profile;
   other = other.substr(0, other.find_last_of(L'\\')) + L"\\someone-else";
   EXPECT_EQ(RefuseToEmptyReason(other, L"Vyn.exe"), "system or shell folder");
+}
+
+// A user may turn any folder inside the install folder into a link (the
+// folder's ACL lets users modify it). A deletion is judged where its folder
+// really is, so a link on the way never leads it out of the folder it must
+// stay inside, and a link in the tree is never walked through.
+TEST(DeletionGuardTest, LinksOnTheWayNeverLeadOutOfTheFolder) {
+  util::testing::ScopedTempDir temp;
+  const std::wstring install = temp.Join(L"Vyn");
+  const std::wstring outside = temp.Join(L"outside");
+  // Each file with its folders.
+  auto put = [](const std::wstring& file, const char* text) {
+    (void)util::CreateDirectoryTree(file.c_str());
+    return util::testing::WriteTextFile(file, text);
+  };
+  ASSERT_TRUE(put(install + L"\\bin\\Vyn.exe", "MZ"));
+  ASSERT_TRUE(put(install + L"\\bin\\real\\a.txt", "x"));
+  ASSERT_TRUE(put(install + L"\\x\\y\\b.txt", "x"));
+  ASSERT_TRUE(put(outside + L"\\base7\\precious.txt", "user file"));
+  ASSERT_TRUE(util::testing::MakeFolderLink(install + L"\\bin\\data", outside));
+  SessionState state;
+
+  // Through the link: really outside the install folder, refused.
+  EXPECT_FALSE(DeleteFolderGuarded(state, install + L"\\bin\\data\\base7", install));
+  EXPECT_FALSE(DeleteFolderGuarded(state, install + L"\\bin\\data\\base7", install,
+                                   DeleteMode::kKeepingDataDisks));
+  // A folder really inside goes; one not strictly inside is refused.
+  EXPECT_FALSE(DeleteFolderGuarded(state, install + L"\\x", install + L"\\x\\y"));
+  EXPECT_FALSE(DeleteFolderGuarded(state, install + L"\\x", install + L"\\x"));
+  EXPECT_TRUE(Exists(install + L"\\x\\y\\b.txt"));
+  EXPECT_TRUE(DeleteFolderGuarded(state, install + L"\\x", install));
+  EXPECT_FALSE(Exists(install + L"\\x"));
+
+  // The link itself, and then the whole install folder around it: the link
+  // goes as a link where the system lets a handle name it (Windows) and
+  // stays otherwise (Wine); what it leads to stays either way.
+  (void)DeleteFolderGuarded(state, install + L"\\bin\\data", install);
+  (void)EmptyProductFolder(state, install, L"Vyn.exe");
+  EXPECT_EQ(util::testing::ReadTextFile(outside + L"\\base7\\precious.txt"), "user file");
+  EXPECT_FALSE(Exists(install + L"\\bin\\real\\a.txt"));
+  EXPECT_FALSE(Exists(install + L"\\bin\\Vyn.exe"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "installer/tool_runner.h"
 #include "util/archive/seven_zip_extract.h"
 #include "util/file_util.h"
+#include "installer/stages/deletion_guard.h"
 #include "util/folder_walk.h"
 #include "util/process_util.h"
 #include "util/resource_file.h"
@@ -144,7 +145,9 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
 
 void CleanWorkFiles(const std::wstring& payload_file, const std::wstring& work_folder) {
   if (!payload_file.empty()) ::DeleteFileW(payload_file.c_str());
-  if (!work_folder.empty()) util::DeleteFolderTree(util::WideToAnsi(work_folder).c_str(), true);
+  // The work folder is made in the local application data folder, the
+  // folder it must stay inside.
+  if (!work_folder.empty()) (void)DeleteFolderInside(work_folder, ParentFolder(work_folder));
 }
 
 void PrepareFiles(SessionState& state, StageServices& services, const InstallHooks& hooks) {
@@ -209,7 +212,7 @@ void ExtractDiskImage(SessionState& state, StageServices& services) {
   if (!FileExists(archive)) STAGE_LOG(kAlways, FormatLogText("%s is not exist", Utf8(archive).c_str()));
   if (state.keep_data) {
     STAGE_LOG(kAlways, "User click  save old data");
-    util::DeleteFolderTree(util::WideToAnsi(target).c_str(), true);
+    (void)DeleteFolderGuarded(state, target, settings.install_folder);
   }
   if (!settings.image_version.empty()) {
     std::wstring tool = settings.install_folder + L"\\bin\\7za.exe";

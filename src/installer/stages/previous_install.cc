@@ -95,7 +95,7 @@ std::vector<InstanceFolder> ListInstances(const std::wstring& install_folder,
 std::string InstanceGeneration(const InstanceFolder& instance, StageServices& services) {
   if (instance.settings_file.empty()) return std::string();
   return services.config_files->ReadString("setting", "system_type",
-                                           util::WideToAnsi(instance.settings_file).c_str());
+                                           instance.settings_file.c_str());
 }
 
 bool IsOldInstalledVersion(const std::wstring& installed_version) {

@@ -15,6 +15,7 @@
 #include "util/archive/zip_entry.h"
 #include "util/archive/zip_unpack.h"
 #include "util/file_util.h"
+#include "util/md5.h"
 #include "util/scoped_handle.h"
 #include "util/text_convert.h"
 
@@ -158,6 +159,38 @@ bool UnzipToFolder(const std::wstring& zip_path, const std::wstring& target_path
   if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
   FolderOutput output(std::move(base));
   return UnpackZip(file.get(), output);
+}
+
+bool ZipEntryMd5(const std::wstring& zip_path, const std::wstring& name, std::string* md5) {
+  md5->clear();
+  zlib_filefunc64_def io;
+  fill_win32_filefunc64W(&io);
+  const std::wstring zip = AbsoluteArchivePath(zip_path);
+  ScopedUnzip file(unzOpen2_64(zip.c_str(), &io));
+  if (!file) return false;
+  unz_global_info64 global = {};
+  if (unzGetGlobalInfo64(file.get(), &global) != UNZ_OK) return false;
+  std::wstring wanted = name;
+  for (wchar_t& c : wanted) c = c == L'/' ? L'\\' : c;
+  for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+    ZipEntry entry;
+    int moved = i == 0 ? unzGoToFirstFile(file.get()) : unzGoToNextFile(file.get());
+    if (moved != UNZ_OK || !ReadEntry(file.get(), &entry)) return false;
+    for (wchar_t& c : entry.name) c = c == L'/' ? L'\\' : c;
+    if (entry.is_dir || ::CompareStringOrdinal(entry.name.c_str(), int(entry.name.size()),
+                                               wanted.c_str(), int(wanted.size()),
+                                               TRUE) != CSTR_EQUAL)
+      continue;
+    Md5Digest digest;
+    if (!ReadZipEntryData(file.get(), [&digest](const char* data, size_t size) {
+          digest.Update(data, size);
+          return true;
+        }))
+      return false;
+    *md5 = digest.HexDigest();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace util

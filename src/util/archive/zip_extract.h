@@ -24,6 +24,11 @@ namespace util {
 // opened or read, or an entry failed; an empty zip gives true.
 [[nodiscard]] bool UnzipToFolder(const std::wstring& zip, const std::wstring& target);
 
+// The MD5 (lower-case hex) of the data of |zip|'s entry named |name| (the
+// first one, names compared ignoring case, "/" and "\\" alike). False when
+// the zip cannot be read, holds no such entry, or its data fails its CRC.
+[[nodiscard]] bool ZipEntryMd5(const std::wstring& zip, const std::wstring& name, std::string* md5);
+
 }  // namespace util
 
 #endif  // VYN_UTIL_ARCHIVE_ZIP_EXTRACT_H_

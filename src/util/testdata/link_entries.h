@@ -1,8 +1,13 @@
-// Links for the folder-walk tests. Wine 8 has no junctions or symbolic links
-// (CreateSymbolicLinkW reports success and creates nothing;
-// FSCTL_SET_REPARSE_POINT fails with ERROR_NOT_SUPPORTED), so the walkers'
-// handling of links is tested two ways: on real folders that a test hook
-// marks as links by name, and on real links where the system can make them.
+// Links for the folder-walk tests. Wine 8 makes no junctions or symbolic
+// links itself (CreateSymbolicLinkW reports success and creates nothing;
+// FSCTL_SET_REPARSE_POINT fails with ERROR_NOT_SUPPORTED), but it shows a
+// Unix symbolic link to a folder as a directory reparse point, and opening
+// one follows it even with FILE_FLAG_OPEN_REPARSE_POINT (the handle's final
+// path is the target's); a Unix link to a file looks like a plain file and
+// DeleteFileW deletes the file it names. MakeFolderLink / MakeFileLink make
+// such Unix links under Wine (through Wine's own spawn of /bin/ln), and a
+// junction or symbolic link on Windows. A test hook also marks real folders
+// as links by name.
 #ifndef VYN_UTIL_TESTDATA_LINK_ENTRIES_H_
 #define VYN_UTIL_TESTDATA_LINK_ENTRIES_H_
 
@@ -34,10 +39,44 @@ class ScopedLinkNames {
   EntryAttributesHook previous_;
 };
 
-// Makes |link| a junction to the folder |target| (FSCTL_SET_REPARSE_POINT),
-// or else a folder symbolic link. True only when the parent's listing then
+// Makes |link| a Unix symbolic link under Wine, else a junction to the
+// folder |target| (FSCTL_SET_REPARSE_POINT), or else a folder symbolic link. True only when the parent's listing then
 // shows |link| as a directory reparse point.
+// Under Wine: a Unix symbolic link |link| -> |target| made by /bin/ln.
+inline bool MakeUnixLinkUnderWine(const std::wstring& link, const std::wstring& target) {
+  using Spawn = LONG(__cdecl*)(char** argv, BOOL wait);
+  using UnixName = char*(__cdecl*)(const wchar_t* dos);
+  auto spawn = reinterpret_cast<Spawn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+  auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!spawn || !unix_name) return false;
+  char* unix_target = unix_name(target.c_str());
+  char* unix_link = unix_name(link.c_str());
+  bool made = false;
+  if (unix_target && unix_link) {
+    char ln[] = "/bin/ln", option[] = "-s";
+    char* argv[] = {ln, option, unix_target, unix_link, nullptr};
+    made = spawn(argv, TRUE) == 0;
+  }
+  ::HeapFree(::GetProcessHeap(), 0, unix_target);
+  ::HeapFree(::GetProcessHeap(), 0, unix_link);
+  return made;
+}
+
+// Makes |link| a symbolic link to the file |target|: a Unix one under Wine,
+// else CreateSymbolicLinkW. True when something now stands at |link|.
+inline bool MakeFileLink(const std::wstring& link, const std::wstring& target) {
+  if (!MakeUnixLinkUnderWine(link, target))
+    ::CreateSymbolicLinkW(link.c_str(), target.c_str(), 0x2 /* unprivileged create */);
+  return ::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 inline bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+  if (MakeUnixLinkUnderWine(link, target)) {
+    const DWORD attributes = ::GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  }
   if (::CreateDirectoryW(link.c_str(), nullptr)) {
     ScopedFileHandle dir(::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
