@@ -68,8 +68,9 @@ void OfferFlow::OnOfferReply(const std::string& reply) {
   Json::CharReaderBuilder builder;
   builder["allowComments"] = true;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors) ||
+  // No error text: jsoncpp 1.9.5 reads past the end of the input while
+  // formatting it for some replies (a comment ending in "\r").
+  if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, nullptr) ||
       !root.isObject()) {
     STAGE_LOG(kAlways, "parse IS infor failed!");
     offer_available_ = false;

@@ -221,9 +221,10 @@ int ResetPreviewFiles(SessionState&, StageServices& services) {
     }
     Json::Value root;
     Json::CharReaderBuilder builder;
-    std::string errors;
     std::istringstream stream(text);
-    if (!Json::parseFromStream(builder, stream, &root, &errors) || !root.isObject()) {
+    // No error text: jsoncpp 1.9.5 reads past the end of the input while
+    // formatting it for some texts (a comment ending in "\r").
+    if (!Json::parseFromStream(builder, stream, &root, nullptr) || !root.isObject()) {
       STAGE_LOG(kAlways, "resetPreviewFile parse failed!");
       continue;
     }

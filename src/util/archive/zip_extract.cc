@@ -173,13 +173,16 @@ bool ZipEntryMd5(const std::wstring& zip_path, const std::wstring& name, std::st
   std::wstring wanted = name;
   for (wchar_t& c : wanted) c = c == L'/' ? L'\\' : c;
   for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-    ZipEntry entry;
+    ZipEntryInfo info;
     int moved = i == 0 ? unzGoToFirstFile(file.get()) : unzGoToNextFile(file.get());
-    if (moved != UNZ_OK || !ReadEntry(file.get(), &entry)) return false;
-    for (wchar_t& c : entry.name) c = c == L'/' ? L'\\' : c;
-    if (entry.is_dir || ::CompareStringOrdinal(entry.name.c_str(), int(entry.name.size()),
-                                               wanted.c_str(), int(wanted.size()),
-                                               TRUE) != CSTR_EQUAL)
+    if (moved != UNZ_OK || !ReadZipEntryInfo(file.get(), &info)) return false;
+    std::wstring entry_name = info.utf8_name ? Utf8ToWide(info.name) : AnsiToWide(info.name);
+    for (wchar_t& c : entry_name) c = c == L'/' ? L'\\' : c;
+    const bool is_dir = entry_name.empty() || entry_name.back() == L'\\' ||
+                        (info.attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (is_dir || ::CompareStringOrdinal(entry_name.c_str(), int(entry_name.size()),
+                                         wanted.c_str(), int(wanted.size()),
+                                         TRUE) != CSTR_EQUAL)
       continue;
     Md5Digest digest;
     if (!ReadZipEntryData(file.get(), [&digest](const char* data, size_t size) {
