@@ -132,7 +132,7 @@ class ImmutableFolder {
     (void)::CreateDirectoryW(path_.c_str(), nullptr);
   }
   ~ImmutableFolder() {
-    if (SetImmutable(false)) (void)util::DeleteFolderTree(util::WideToAnsi(path_).c_str(), true);
+    if (SetImmutable(false)) (void)util::DeleteFolderTree(path_, true);
   }
   const std::wstring& path() const { return path_; }
 
