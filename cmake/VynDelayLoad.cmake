@@ -13,7 +13,7 @@
 set(VYN_DELAY_LOAD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/delay_load)
 set(VYN_DELAYED_DLLS comctl32 gdiplus wininet crypt32 bcrypt ole32 oleaut32 msimg32 winmm
     iphlpapi version shlwapi ws2_32 gdi32 user32 winspool comdlg32 shell32 uxtheme imm32
-    dbghelp secur32 userenv wintrust psapi normaliz)
+    dbghelp secur32 userenv wintrust psapi normaliz oleacc)
 set(VYN_START_DLLS kernel32.dll advapi32.dll msvcrt.dll)
 
 function(vyn_make_delay_libs)

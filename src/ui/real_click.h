@@ -10,10 +10,9 @@
 
 namespace ui {
 
-// Moves the pointer to (|x|, |y|) in screen pixels, then presses and releases
-// the left button. The pauses let the window see the move (hover) before the
-// press, as it would with a real mouse.
-inline void RealClickAt(int x, int y) {
+// Moves the pointer to (|x|, |y|) in screen pixels and pauses, so the window
+// sees the move (hover) before whatever comes next, as with a real mouse.
+inline void RealMoveTo(int x, int y) {
   const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
   INPUT move = {};
   move.type = INPUT_MOUSE;
@@ -22,6 +21,11 @@ inline void RealClickAt(int x, int y) {
   move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   ::SendInput(1, &move, sizeof(INPUT));
   ::Sleep(150);
+}
+
+// Moves the pointer to (|x|, |y|), then presses and releases the left button.
+inline void RealClickAt(int x, int y) {
+  RealMoveTo(x, y);
   INPUT press[2] = {};
   press[0].type = press[1].type = INPUT_MOUSE;
   press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;

@@ -2,8 +2,12 @@
 
 namespace util {
 
-std::wstring QuoteArgument(std::wstring_view text) {
-  std::wstring out = L"\"";
+namespace {
+
+// Appends |text| to |out| with each quotation mark escaped; returns how many
+// backslashes ended |text| (not yet appended).
+size_t AppendEscaped(std::wstring_view text, std::wstring* out_text) {
+  std::wstring& out = *out_text;
   size_t backslashes = 0;
   for (wchar_t c : text) {
     if (c == L'\\') {
@@ -18,9 +22,22 @@ std::wstring QuoteArgument(std::wstring_view text) {
     backslashes = 0;
     out += c;
   }
-  // The closing quote follows: these backslashes come right before it.
-  out.append(backslashes * 2, L'\\');
+  return backslashes;
+}
+
+}  // namespace
+
+std::wstring QuoteArgument(std::wstring_view text) {
+  std::wstring out = L"\"";
+  // The closing quote follows: the trailing backslashes come right before it.
+  out.append(AppendEscaped(text, &out) * 2, L'\\');
   out += L'"';
+  return out;
+}
+
+std::wstring EscapeQuotesInArgument(std::wstring_view text) {
+  std::wstring out;
+  out.append(AppendEscaped(text, &out), L'\\');
   return out;
 }
 

@@ -21,6 +21,11 @@ namespace util {
 // "C:\a b\x" is quoted unchanged and "D:\" becomes "D:\\".
 std::wstring QuoteArgument(std::wstring_view text);
 
+// The inside of an argument that is not in double quotation marks (one
+// without blanks, the JSON of -preloadInfo): each quotation mark becomes \"
+// with the backslashes right before it doubled; trailing backslashes stay.
+std::wstring EscapeQuotesInArgument(std::wstring_view text);
+
 }  // namespace util
 
 #endif  // VYN_UTIL_COMMAND_LINE_QUOTE_H_

@@ -201,16 +201,7 @@ void Click(int x, int y) {
   ::Sleep(100);
 }
 
-void MoveTo(int x, int y) {
-  const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-  INPUT move = {};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = (x * 65536 + sw / 2) / sw;
-  move.mi.dy = (y * 65536 + sh / 2) / sh;
-  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  ::SendInput(1, &move, sizeof(INPUT));
-  ::Sleep(150);
-}
+void MoveTo(int x, int y) { ui::RealMoveTo(x, y); }
 
 void Button(DWORD flag) {
   INPUT press = {};

@@ -19,7 +19,8 @@ esac
 allowed=' kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll
  version.dll iphlpapi.dll ws2_32.dll msvcrt.dll comctl32.dll comdlg32.dll bcrypt.dll crypt32.dll
  wininet.dll gdiplus.dll msimg32.dll dbghelp.dll shlwapi.dll secur32.dll winmm.dll opengl32.dll
- userenv.dll wintrust.dll psapi.dll ntdll.dll normaliz.dll uxtheme.dll imm32.dll winspool.drv '
+ userenv.dll wintrust.dll psapi.dll ntdll.dll normaliz.dll uxtheme.dll imm32.dll winspool.drv
+ oleacc.dll '
 allowed=" $(echo $allowed) "  # one space between names, line ends included
 bad=0
 for dll in $(printf '%s\n' "$headers" | awk '/DLL Name:/ {print tolower($3)}'); do

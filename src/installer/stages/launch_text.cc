@@ -84,37 +84,11 @@ std::wstring JsonEscape(std::wstring_view text) {
   return out;
 }
 
-namespace {
-
-// Command-line quoting of the JSON: a quotation mark becomes \" and the
-// backslashes right before it are doubled, so the program reading its
-// arguments gets the JSON back unchanged.
-std::wstring QuoteForCommandLine(std::wstring_view text) {
-  std::wstring out;
-  size_t backslashes = 0;
-  for (wchar_t c : text) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') {
-      out.append(backslashes * 2 + 1, L'\\');
-    } else {
-      out.append(backslashes, L'\\');
-    }
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes, L'\\');
-  return out;
-}
-
-}  // namespace
-
 std::wstring StartPackageCommand(std::wstring_view package_name, std::wstring_view instance_name) {
   std::wstring json = L"{\"from\":\"MultiDeckManager\",\"isAutoStartup\":true,\"packageName\":\"" +
                       JsonEscape(package_name) + L"\"}";
-  return L"-preloadInfo:'" + QuoteForCommandLine(json) + L"' -clone:" + std::wstring(instance_name) +
+  return L"-preloadInfo:'" + util::EscapeQuotesInArgument(json) + L"' -clone:" +
+         std::wstring(instance_name) +
          L" -closeGuideHelper";
 }
 
