@@ -89,6 +89,7 @@ CBaseElementCtl* KeyboardFocus::focused() const {
 CBaseElementCtl* KeyboardFocus::DefaultButton() const { return FirstFocusable(*root_, default_ids_); }
 
 void KeyboardFocus::SetFocus(CBaseElementCtl* element) {
+  chosen_ = true;
   if (element == focused_) return;
   CBaseElementCtl* previous = focused();
   focused_ = element;
@@ -170,13 +171,18 @@ void KeyboardFocus::Sync() {
   std::vector<const CBaseElementCtl*> screen = ScreenKey();
   const bool new_screen = screen != screen_;
   screen_ = std::move(screen);
-  if (!new_screen && focused()) return;
+  CBaseElementCtl* current = focused();
   CBaseElementCtl* target = DefaultButton();
+  // A focus the user chose stays until the screen changes. One the window
+  // placed itself moves on to the default button once that can take it: the
+  // main screen enables Install only after its checks, after its first paint.
+  if (current && !new_screen && (chosen_ || !target || target == current)) return;
   if (!target) {
     std::vector<CBaseElementCtl*> all = Focusable();
     if (!all.empty()) target = all.front();
   }
   SetFocus(target);
+  chosen_ = false;
 }
 
 void KeyboardFocus::InvalidateMark(CBaseElementCtl* element) const {

@@ -97,6 +97,8 @@ class KeyboardFocus {
   ElementList* root_;
   CBaseElementCtl* focused_ = nullptr;
   bool cues_shown_ = false;
+  // The focus was set by a key, a screen reader or a caller, not by Sync.
+  bool chosen_ = false;
   std::vector<const CBaseElementCtl*> screen_;
   std::vector<std::wstring> default_ids_, cancel_ids_;
   std::function<void()> escape_;

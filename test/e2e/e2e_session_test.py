@@ -220,7 +220,10 @@ class SessionTest(e2e.E2ETestCase):
         clicker = e2e.start_installer(self.prefix, self.build.helper,
                                       ["click-until", str(AT_INSTALL[0]), str(AT_INSTALL[1]),
                                        str(INSTALLING_SIZE[0]), str(INSTALLING_SIZE[1]), "90000"])
-        s = Session(self, "-debug")
+        # The engine installer runs a minute, so the installing screen stays
+        # up to be looked at (on a quiet machine the demo installs in
+        # seconds and the complete screen would be there instead).
+        s = Session(self, "-debug", env_extra={"VYN_STANDIN_VYNVM_RUN_MS": "60000"})
         self.assertEqual(clicker[0].wait(timeout=120), 0, e2e.read_back(clicker[1]) + e2e.read_back(clicker[2]))
         for f in clicker[1:]:
             f.close()

@@ -104,6 +104,12 @@ class FolderOutput : public SevenZipOutput {
 }  // namespace
 
 int Extract7z(const std::wstring& archive, const std::wstring& target) {
+  // The messages go out before the caller says anything more: a silent
+  // installation writes its own status lines to the same stdout unbuffered,
+  // and its "errorNo=" must stay the last line.
+  struct FlushAtEnd {
+    ~FlushAtEnd() { std::fflush(stdout); }
+  } flush_at_end;
   DWORD target_attributes = ::GetFileAttributesW(target.c_str());
   if (target_attributes == INVALID_FILE_ATTRIBUTES ||
       !(target_attributes & FILE_ATTRIBUTE_DIRECTORY)) {
