@@ -612,6 +612,7 @@ TEST_F(TransWindowTest, RealWindowTakesRealClicksAndRunsAModalDialog) {
   int owner_paints_during_modal = 0;
   auto* progress = static_cast<CProgressCtl*>(window->FindElement(L"id_progress"));
   auto dialog_paint = std::make_shared<FirstPaintWatch>();
+  std::atomic<bool> progress_moved{false};
   window->FindElement(L"id_modal")->SetClickHandler([&] {
     CTransWindow dialog;
     ASSERT_TRUE(dialog.CreateFromResource(nullptr, L"UI_DIALOG", window->hwnd()));
@@ -619,8 +620,13 @@ TEST_F(TransWindowTest, RealWindowTakesRealClicksAndRunsAModalDialog) {
     dialog.FindElement(L"id_ok")->SetClickHandler([&] { dialog.EndModal(1); });
     dialog.FindElement(L"id_cancel")->SetClickHandler([&] { dialog.EndModal(2); });
     const int paints_before = window->layered_paint_count();
-    // A posted task moves the owner's progress bar while the dialog runs.
-    loop_->PostDelayedTask(base::NewClosureTask([progress] { progress->SetValue(0.5f); }), 300 * 1000);
+    // A posted task moves the owner's progress bar while the dialog runs;
+    // the dialog is not answered before it has run.
+    loop_->PostDelayedTask(base::NewClosureTask([progress, &progress_moved] {
+                             progress->SetValue(0.5f);
+                             progress_moved = true;
+                           }),
+                           300 * 1000);
     dialog_result = dialog.RunModal();
     dialog_paint->stop = true;
     owner_paints_during_modal = window->layered_paint_count() - paints_before;
@@ -628,9 +634,9 @@ TEST_F(TransWindowTest, RealWindowTakesRealClicksAndRunsAModalDialog) {
   std::thread clicker2([&] {
     MoveAndClick(380, 180);  // the Dialog button
     // OK in the dialog at (150, 150): client (80, 100). Wait until it shows
-    // its first picture.
+    // its first picture and the owner's task has run.
     HWND dialog = nullptr;
-    for (int i = 0; i < 400 && !(dialog && dialog_paint->painted); ++i) {
+    for (int i = 0; i < 400 && !(dialog && dialog_paint->painted && progress_moved); ++i) {
       HWND found = ::FindWindowW(L"VynTransWindow", L"Dialog");
       if (found && ::IsWindowVisible(found)) dialog = found;
       ::Sleep(20);

@@ -122,13 +122,15 @@ TEST_F(MachineChecksTest, ProgramFilesThatCannotBeWrittenFailsWith103) {
 // A folder in which nobody, root included, can create anything: Linux's
 // immutable attribute (chattr +i) on a folder under /tmp, which Wine shows
 // as Z:\tmp\... Wine starts Unix programs but gives no handle to wait on,
-// so each change is waited for by its effect.
+// so chattr runs under sh, which writes its exit code to a marker file once
+// it is done; the effect is then probed once, under a name never used before
+// (Wine may finish removing an earlier probe only after RemoveDirectoryW
+// returns, so a reused name can look like a refused one).
 class ImmutableFolder {
  public:
   explicit ImmutableFolder(const std::string& name)
       : unix_path_("/tmp/" + name + "." + std::to_string(::GetCurrentProcessId())),
-        path_(L"Z:" + util::Utf8ToWide(unix_path_)) {
-    std::replace(path_.begin(), path_.end(), L'/', L'\\');
+        path_(ToWindowsPath(unix_path_)) {
     (void)::CreateDirectoryW(path_.c_str(), nullptr);
   }
   ~ImmutableFolder() {
@@ -136,10 +138,15 @@ class ImmutableFolder {
   }
   const std::wstring& path() const { return path_; }
 
-  // True once creating an entry fails (or, to undo, works again).
+  // True once chattr has reported success and creating an entry fails (or,
+  // to undo, works again).
   bool SetImmutable(bool on) {
-    std::wstring command = L"Z:\\usr\\bin\\chattr " + std::wstring(on ? L"+i " : L"-i ") +
-                           util::Utf8ToWide(unix_path_);
+    const std::string marker = unix_path_ + ".chattr";
+    const std::wstring marker_path = ToWindowsPath(marker);
+    (void)::DeleteFileW(marker_path.c_str());
+    std::wstring command = util::Utf8ToWide(
+        "Z:\\bin\\sh -c \"/usr/bin/chattr " + std::string(on ? "+i " : "-i ") + unix_path_ +
+        "; echo $? >" + marker + ".tmp; mv " + marker + ".tmp " + marker + "\"");
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
@@ -148,18 +155,28 @@ class ImmutableFolder {
       return false;
     if (info.hProcess) ::CloseHandle(info.hProcess);
     if (info.hThread) ::CloseHandle(info.hThread);
-    const std::wstring probe = path_ + L"\\probe";
     // Under load, Wine can take seconds to start a Unix program.
-    for (int i = 0; i < 300; ++i) {
-      bool created = ::CreateDirectoryW(probe.c_str(), nullptr) != FALSE;
-      if (created) ::RemoveDirectoryW(probe.c_str());
-      if (created != on) return true;
-      ::Sleep(100);
+    std::string exit_code;
+    for (int i = 0; i < 1200 && exit_code.empty(); ++i) {
+      exit_code = util::testing::ReadTextFile(marker_path);
+      if (exit_code.empty()) ::Sleep(100);
     }
-    return false;
+    (void)::DeleteFileW(marker_path.c_str());
+    if (exit_code.rfind("0", 0) != 0) return false;
+    const std::wstring probe = path_ + L"\\probe." + std::to_wstring(++probes_);
+    const bool created = ::CreateDirectoryW(probe.c_str(), nullptr) != FALSE;
+    if (created) (void)::RemoveDirectoryW(probe.c_str());
+    return created != on;
   }
 
  private:
+  static std::wstring ToWindowsPath(const std::string& unix_path) {
+    std::wstring path = L"Z:" + util::Utf8ToWide(unix_path);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+  }
+
+  int probes_ = 0;
   std::string unix_path_;
   std::wstring path_;
 };
@@ -176,7 +193,7 @@ TEST_F(MachineChecksTest, ExistingVynTestFileIsNoProofOfWriting) {
   EXPECT_EQ(code, 103);
   EXPECT_EQ(state_.error_key, "Authority");
   // The fault is shown above; the rest needs the folder writable again.
-  if (!folder.SetImmutable(false)) GTEST_SKIP() << "chattr -i did not take effect within 30 s";
+  ASSERT_TRUE(folder.SetImmutable(false)) << "chattr -i did not take effect";
   // Writable again: the check passes and leaves nothing of its own behind.
   state_ = SessionState();
   EXPECT_TRUE(RunMachineChecks(state_, services_, &code));
