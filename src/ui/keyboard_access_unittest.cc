@@ -244,6 +244,28 @@ TEST_F(KeyboardAccessTest, AccessibleTreeNamesRolesStatesAndLocations) {
   EXPECT_TRUE(Drain().empty());
 }
 
+// A check box drawn without words is named by the text that starts where it
+// ends on its row (the English agreement box and its licence link); one with
+// nothing close beside it, or text on another row, stays unnamed.
+TEST_F(KeyboardAccessTest, WordlessCheckBoxIsNamedByTheTextBesideIt) {
+  util::ScopedComInit com;
+  constexpr char kBoxes[] = R"(<window style="2248146944" width="300" height="120" title="Boxes">
+  <checkbox id="agree" left="10" top="10" width="20" height="24"/>
+  <link id="far" left="150" top="10" width="100" height="24" title="Far away"/>
+  <link id="terms" left="34" top="10" width="100" height="24" title="I accept the terms"/>
+  <checkbox id="lone" left="10" top="50" width="20" height="24"/>
+  <static id="below" left="34" top="80" width="100" height="16" title="Another row"/>
+</window>)";
+  CTransWindow boxes;
+  ASSERT_TRUE(boxes.CreateFromUtf8(kBoxes, nullptr));
+  Pump();
+  const std::wstring tree = DumpAccessibleTree(boxes.hwnd());
+  EXPECT_EQ(tree.find(L"check button \"I accept the terms\""), tree.find(L"check button")) << tree;
+  EXPECT_NE(tree.find(L"check button \"\" [focusable] 10,50 20x24"), std::wstring::npos) << tree;
+  EXPECT_TRUE(DoAccessibleDefaultAction(boxes.hwnd(), L"I accept the terms"));
+  EXPECT_TRUE(static_cast<CCheckBoxCtl*>(boxes.FindElement(L"agree"))->checked());
+}
+
 // Events a screen reader hears, caught by a hook in this process.
 std::vector<std::pair<DWORD, std::wstring>>* g_events = nullptr;
 

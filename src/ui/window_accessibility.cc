@@ -101,7 +101,7 @@ class AccessibleNode final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     return Text(child, name, [](WindowAccessibility* w, CBaseElementCtl* e) {
-      if (e) return AccessibleNameOf(*e, w->language_type());
+      if (e) return w->NameOf(*e);
       wchar_t title[256] = {};
       ::GetWindowTextW(w->hwnd(), title, 256);
       return std::wstring(title);
@@ -350,6 +350,24 @@ std::wstring AccessibleNameOf(const CBaseElementCtl& e, int language_type) {
   return e.tip();
 }
 
+const CBaseElementCtl* LabelBeside(const CBaseElementCtl& box,
+                                   const std::vector<CBaseElementCtl*>& siblings) {
+  constexpr int kMaxGap = 24;
+  const RECT b = box.GetRect();
+  const CBaseElementCtl* nearest = nullptr;
+  int nearest_gap = kMaxGap + 1;
+  for (const CBaseElementCtl* s : siblings) {
+    if (s == &box || !s->visible() || s->title().empty()) continue;
+    if (!RoleIs(*s, ROLE_SYSTEM_LINK) && !RoleIs(*s, ROLE_SYSTEM_STATICTEXT)) continue;
+    const RECT r = s->GetRect();
+    const int gap = r.left - b.right;
+    if (gap < 0 || gap >= nearest_gap || r.top >= b.bottom || r.bottom <= b.top) continue;
+    nearest = s;
+    nearest_gap = gap;
+  }
+  return nearest;
+}
+
 std::wstring AccessibleValueOf(const CBaseElementCtl& e) {
   if (auto* progress = dynamic_cast<const CProgressCtl*>(&e))
     return CProgressCtl::PercentText(progress->value());
@@ -416,6 +434,15 @@ WindowAccessibility::~WindowAccessibility() {
 
 int WindowAccessibility::language_type() const {
   return language_type_ >= 0 ? language_type_ : app::GetInstallSettings().language_type;
+}
+
+std::wstring WindowAccessibility::NameOf(const CBaseElementCtl& element) const {
+  std::wstring name = AccessibleNameOf(element, language_type());
+  if (!name.empty() || !RoleIs(element, ROLE_SYSTEM_CHECKBUTTON)) return name;
+  CBaseElementCtl* holder = nullptr;
+  if (!FindShown(&element, &holder)) return name;
+  const CBaseElementCtl* label = LabelBeside(element, ShownChildren(holder));
+  return label ? label->title() : name;
 }
 
 std::vector<CBaseElementCtl*> WindowAccessibility::ShownChildren(CBaseElementCtl* panel) const {
@@ -521,10 +548,8 @@ void WindowAccessibility::FlushValues() {
 void WindowAccessibility::AfterPaint() {
   if (!*window_) return;
   std::map<const CBaseElementCtl*, Snapshot> now;
-  const int language = language_type();
   ForEachShown(*root_, [&](CBaseElementCtl* e, CBaseElementCtl*) {
-    now[e] = {AccessibleNameOf(*e, language), AccessibleValueOf(*e),
-              AccessibleStateOf(*e, false)};
+    now[e] = {NameOf(*e), AccessibleValueOf(*e), AccessibleStateOf(*e, false)};
   });
   if (!primed_) {
     shown_ = std::move(now);

@@ -51,6 +51,12 @@ LONG AccessibleRoleOf(const CBaseElementCtl& element);
 // Its text; for a path field and for picture-only controls a name from the
 // localised table of |language_type|; else its tip.
 std::wstring AccessibleNameOf(const CBaseElementCtl& element, int language_type);
+// The text beside a check box drawn without words of its own: the shown
+// link or text among |siblings| that starts where the box ends (at most
+// 24 pixels to its right) on the same row, the nearest one; null if none.
+// What a dialog's label is to the control after it, this text is to the box.
+const CBaseElementCtl* LabelBeside(const CBaseElementCtl& box,
+                                   const std::vector<CBaseElementCtl*>& siblings);
 // A progress bar's percentage, a path field's text; empty for the others.
 std::wstring AccessibleValueOf(const CBaseElementCtl& element);
 // "Press", "Check" / "Uncheck", "Jump", "Edit"; empty when none.
@@ -89,6 +95,8 @@ class WindowAccessibility {
   HWND hwnd() const { return *window_; }
   bool dialog() const { return dialog_; }
   int language_type() const;
+  // AccessibleNameOf, or for a wordless check box the text beside it.
+  std::wstring NameOf(const CBaseElementCtl& element) const;
   KeyboardFocus* focus() const { return focus_; }
   ElementList* root() const { return root_; }
   // The shown direct children of |panel| (null: the window).
