@@ -13,6 +13,7 @@ Used by the e2e_*_test.py groups (ctest) and by scripts/run (the demo).
 """
 import fcntl
 import json
+import errno
 import os
 import re
 import shutil
@@ -935,14 +936,33 @@ class SmallDrive:
         return st.f_bavail * st.f_frsize
 
     def fill(self, leave_bytes):
-        """Takes all the space but |leave_bytes| (another program's big file)."""
-        take = self.free_bytes() - leave_bytes
-        if take > 0:
-            fd = os.open(os.path.join(self.mount, "other-program.bin"), os.O_CREAT | os.O_WRONLY, 0o644)
-            try:
-                os.posix_fallocate(fd, 0, take)
-            finally:
-                os.close(fd)
+        """Takes all the space but |leave_bytes| (another program's big file).
+        The installer may be writing to the drive meanwhile, so the space is
+        taken in steps, each measured anew, until at most |leave_bytes| is
+        left (or nothing more can be had)."""
+        fd = os.open(os.path.join(self.mount, "other-program.bin"), os.O_CREAT | os.O_WRONLY, 0o644)
+        try:
+            taken = os.fstat(fd).st_size
+            cap = 16 << 20
+            while True:
+                want = self.free_bytes() - leave_bytes
+                if want <= 0:
+                    break
+                step = min(want, cap)
+                try:
+                    os.posix_fallocate(fd, taken, step)
+                except OSError as e:
+                    if e.errno != errno.ENOSPC:
+                        raise
+                    # The installer took some meanwhile (or the file system
+                    # needs room of its own): measure again, take less.
+                    if step <= 4096:
+                        break
+                    cap = step // 2
+                    continue
+                taken += step
+        finally:
+            os.close(fd)
 
     def destroy(self):
         if os.path.lexists(self.link):

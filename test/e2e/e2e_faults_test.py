@@ -90,7 +90,6 @@ class FaultsTest(e2e.E2ETestCase):
                 self.assertIn("silent install exit code 0", log)
                 server.close()
 
-    @e2e.pending("written, not yet run to the end on a quiet machine")
     def test_interactive_session_closes_when_the_network_never_answers(self):
         if not os.environ.get("DISPLAY"):
             self.skipTest("no X display")
@@ -146,7 +145,6 @@ class FaultsTest(e2e.E2ETestCase):
         self.assertEqual(again.exit_code, 0, again.stdout)
         self.assertInstalledTree(os.path.join(drive.mount, "Vyn"))
 
-    @e2e.pending("written, not yet run to the end on a quiet machine")
     def test_interactive_install_onto_a_drive_that_fills_up_shows_the_failure(self):
         if not os.environ.get("DISPLAY"):
             self.skipTest("no X display")

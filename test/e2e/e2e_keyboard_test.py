@@ -148,16 +148,15 @@ class KeyboardTest(e2e.E2ETestCase):
         self.assertTrue(e2e.wait_for(lambda: len(self.player_starts()) > starts_before, 30),
                         "Enter on the complete screen did not start the player")
 
-    @e2e.pending("the English agreement check box has no name of its own (its words are "
-                 "the link beside it), and the English names this test expects (\"Install "
-                 "now\") are not those of the installer (\"Install\")")
     def test_screen_reader_install_in_english(self):
         s = Session(self, "-lan:vyn_en", env_extra={"VYN_STANDIN_VYN_RECORD": RECORD,
                                                     "VYN_STANDIN_VYNVM_RUN_MS": "4000"})
         main = s.window(MAIN_SIZE)
         s.main_screen(main, "1-main")
-        lines = self.wait_tree(main, "push button", "Install now", "focused")
+        lines = self.wait_tree(main, "push button", "Install", "focused")
         self.assertIn("client", lines[0])
+        # The agreement box shows no words: the licence link beside it names it.
+        self.line(lines, "check button", "I have read and accept the Vyn License Agreement")
         for role, name in (("push button", "Close"), ("push button", "Minimise"),
                            ("push button", "More options")):
             self.line(lines, role, name)
@@ -172,7 +171,7 @@ class KeyboardTest(e2e.E2ETestCase):
 
         act(main, "More options")
         custom = s.window(CUSTOM_SIZE, hwnd=main.hwnd)
-        lines = self.wait_tree(custom, "push button", "Install now", "focused")
+        lines = self.wait_tree(custom, "push button", "Install", "focused")
         self.line(lines, "text", "Install folder")
         self.line(lines, "push button", "Fewer options")
         act(custom, "Fewer options")
