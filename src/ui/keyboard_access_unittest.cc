@@ -24,6 +24,7 @@
 #include "ui/progress_ctl.h"
 #include "ui/trans_window.h"
 #include "ui/window_accessibility.h"
+#include "ui/testdata/ui_loop_test.h"
 #include "util/scoped_com.h"
 
 namespace ui {
@@ -52,15 +53,8 @@ struct Notice {
   std::wstring id;
 };
 
-class KeyboardAccessTest : public testing::Test {
+class KeyboardAccessTest : public UiLoopTest {
  protected:
-  static void SetUpTestSuite() {
-    CGDIResource::Instance().Start(L"");
-    loop_ = new base::MessageLoop(base::LOOP_UI);
-    base::SetThreadLoop(base::THREAD_UI, loop_);
-  }
-  static void TearDownTestSuite() { CGDIResource::Instance().Stop(); }
-
   void SetUp() override {
     SetDisplayBitsForTesting(32);
     window_ = std::make_unique<CTransWindow>();
@@ -107,10 +101,8 @@ class KeyboardAccessTest : public testing::Test {
   }
   void FocusOn(const wchar_t* id) { window_->keyboard().SetFocus(window_->FindElement(id)); }
 
-  static base::MessageLoop* loop_;
   std::unique_ptr<CTransWindow> window_;
 };
-base::MessageLoop* KeyboardAccessTest::loop_ = nullptr;
 
 TEST_F(KeyboardAccessTest, TabWalksTheShownScreenInDocumentOrderAndWraps) {
   EXPECT_EQ(Focused(), L"ok") << "a screen starts on its default button";

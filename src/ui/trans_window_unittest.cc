@@ -31,20 +31,14 @@
 #include "ui/progress_ctl.h"
 #include "ui/real_click.h"
 #include "ui/testdata/run_loop_until.h"
+#include "ui/testdata/ui_loop_test.h"
 #include "ui/tab_ctl.h"
 
 namespace ui {
 namespace {
 
-class TransWindowTest : public testing::Test {
+class TransWindowTest : public UiLoopTest {
  protected:
-  static void SetUpTestSuite() {
-    CGDIResource::Instance().Start(L"");
-    loop_ = new base::MessageLoop(base::LOOP_UI);
-    base::SetThreadLoop(base::THREAD_UI, loop_);
-  }
-  static void TearDownTestSuite() { CGDIResource::Instance().Stop(); }
-
   static std::unique_ptr<CTransWindow> Load(const wchar_t* resource) {
     auto window = std::make_unique<CTransWindow>();
     if (!window->CreateFromResource(nullptr, resource, nullptr)) return nullptr;
@@ -70,9 +64,7 @@ class TransWindowTest : public testing::Test {
   }
   static LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 
-  static base::MessageLoop* loop_;
 };
-base::MessageLoop* TransWindowTest::loop_ = nullptr;
 
 TEST_F(TransWindowTest, RefusedDescriptions) {
   EXPECT_EQ(LoadText("<Window width=\"10\" height=\"10\"/>"), nullptr);  // case-sensitive root

@@ -19,6 +19,7 @@
 #include "ui/gdi_resource.h"
 #include "ui/keyboard_focus.h"
 #include "ui/testdata/run_loop_until.h"
+#include "ui/testdata/ui_loop_test.h"
 #include "util/scoped_com.h"
 #include "util/text_convert.h"
 
@@ -30,15 +31,8 @@ constexpr char kOwnerXml[] = R"(<window style="2248146944" left="100" top="100" 
   <button id="second" left="100" top="40" width="80" height="30" title="Second"/>
 </window>)";
 
-class DialogAccessTest : public testing::Test {
+class DialogAccessTest : public UiLoopTest {
  protected:
-  static void SetUpTestSuite() {
-    CGDIResource::Instance().Start(L"");
-    loop_ = new base::MessageLoop(base::LOOP_UI);
-    base::SetThreadLoop(base::THREAD_UI, loop_);
-  }
-  static void TearDownTestSuite() { CGDIResource::Instance().Stop(); }
-
   static DialogContext Context(int language_type) {
     DialogContext context;
     context.language_type = language_type;
@@ -58,9 +52,7 @@ class DialogAccessTest : public testing::Test {
     return lines;
   }
 
-  static base::MessageLoop* loop_;
 };
-base::MessageLoop* DialogAccessTest::loop_ = nullptr;
 
 TEST_F(DialogAccessTest, EveryDialogReadsInEnglishAndChinese) {
   util::ScopedComInit com;

@@ -32,6 +32,7 @@
 #include "ui/progress_ctl.h"
 #include "ui/real_click.h"
 #include "ui/testdata/run_loop_until.h"
+#include "ui/testdata/ui_loop_test.h"
 
 namespace ui {
 namespace {
@@ -101,15 +102,8 @@ class ScopedButtonUpCounter {
   HHOOK hook_;
 };
 
-class SessionDialogsTest : public testing::Test {
+class SessionDialogsTest : public UiLoopTest {
  protected:
-  static void SetUpTestSuite() {
-    CGDIResource::Instance().Start(L"");
-    loop_ = new base::MessageLoop(base::LOOP_UI);
-    base::SetThreadLoop(base::THREAD_UI, loop_);
-  }
-  static void TearDownTestSuite() { CGDIResource::Instance().Stop(); }
-
   void SetUp() override {
     previous_shell_ = SetDialogShellForTesting(&shell_);
     app::GetPromptTexts()[app::kPromptFaqUrl] = kFaqText;
@@ -200,12 +194,10 @@ class SessionDialogsTest : public testing::Test {
     return run;
   }
 
-  static base::MessageLoop* loop_;
   RecordingShell shell_;
   DialogShell* previous_shell_ = nullptr;
   std::unique_ptr<CTransWindow> owner_;
 };
-base::MessageLoop* SessionDialogsTest::loop_ = nullptr;
 
 TEST_F(SessionDialogsTest, PromptModesAndButtonsGiveTheirResultWords) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
