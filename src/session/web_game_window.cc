@@ -315,7 +315,8 @@ void CWebGameWindowEx::BrowseForFolder() {
   info.hwndOwner = hwnd();
   info.lpszTitle = L"请选择文件夹";
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
+  PIDLIST_ABSOLUTE chosen =
+      options_.pick_folder ? options_.pick_folder(&info) : ::SHBrowseForFolderW(&info);
   if (!chosen) return;
   wchar_t path[MAX_PATH] = {};
   const bool have_path = ::SHGetPathFromIDListW(chosen, path) != FALSE;

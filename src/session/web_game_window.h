@@ -24,6 +24,7 @@
 #define VYN_SESSION_WEB_GAME_WINDOW_H_
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <functional>
 #include <memory>
@@ -78,6 +79,9 @@ struct SessionOptions {
   std::function<bool(const std::wstring& command_line)> start_player;
   // Runs "cmd.exe /C shutdown /r /t 0"; null: ShellExecuteW, hidden.
   std::function<void()> restart_computer;
+  // Shows the folder picker (on the UI thread, inside the COM apartment the
+  // picker needs); null: SHBrowseForFolderW.
+  std::function<PIDLIST_ABSOLUTE(BROWSEINFOW* info)> pick_folder;
   // Skips the opening animation's timer (tests): OnWindowCreated follows
   // creation at once.
   bool skip_opening_animation = false;

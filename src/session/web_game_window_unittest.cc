@@ -74,6 +74,9 @@ class WebGameWindowTest : public ::testing::Test {
     SessionOptions options;
     options.dialogs = std::make_unique<FakeDialogs>(&dialogs_);
     options.skip_opening_animation = true;
+    options.pick_folder = [this](BROWSEINFOW* info) -> PIDLIST_ABSOLUTE {
+      return pick_folder_ ? pick_folder_(info) : nullptr;
+    };
     window_ = new CWebGameWindowEx(std::move(options));
     ASSERT_TRUE(window_->CreateFromDescription(L"ENGUIMAINWINDOW", nullptr));
     ASSERT_FALSE(window_->state().not_ready);  // the session started
@@ -157,6 +160,8 @@ class WebGameWindowTest : public ::testing::Test {
   base::Thread io_thread_{"io_thread"};
   app::InstallSettings settings_;
   DialogLog dialogs_;
+  // The folder picker's stand-in; null: the user cancels.
+  std::function<PIDLIST_ABSOLUTE(BROWSEINFOW*)> pick_folder_;
   base::scoped_refptr<CWebGameWindowEx> window_;
 };
 
@@ -389,6 +394,32 @@ TEST_F(WebGameWindowChecksTest, InstallReadsTheAgreementBoxItself) {
   EXPECT_FALSE(window_->state().user_clicked_install);
   EXPECT_FALSE(Enabled(L"id_install"));
   EXPECT_TRUE(Visible(L"id_panel_main"));
+}
+
+// The new-style folder picker hosts shell views: it runs inside a
+// single-threaded COM apartment of the UI thread; the folder chosen becomes
+// the path field's text. (Once anything asked the window for its accessible
+// object, the UI thread keeps an apartment of its own, as it does here
+// under Wine.)
+TEST_F(WebGameWindowChecksTest, FolderPickerRunsInASingleThreadedApartment) {
+  HRESULT apartment_result = E_FAIL;
+  APTTYPE apartment = APTTYPE_MTA;
+  UINT flags = 0;
+  pick_folder_ = [&](BROWSEINFOW* info) -> PIDLIST_ABSOLUTE {
+    APTTYPEQUALIFIER qualifier;
+    apartment_result = ::CoGetApartmentType(&apartment, &qualifier);
+    flags = info->ulFlags;
+    PIDLIST_ABSOLUTE chosen = nullptr;
+    if (FAILED(::SHParseDisplayName(L"C:\\windows", nullptr, &chosen, 0, nullptr))) return nullptr;
+    return chosen;
+  };
+  window_->ShowCustomScreen();
+  window_->BrowseForFolder();
+  EXPECT_EQ(apartment_result, S_OK) << "no COM apartment while the picker is open";
+  EXPECT_TRUE(apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA) << apartment;
+  EXPECT_TRUE(flags & BIF_NEWDIALOGSTYLE);
+  const std::wstring field = window_->FindElement(L"id_edit_installpath")->title();
+  EXPECT_EQ(_wcsnicmp(field.c_str(), L"C:\\windows\\", 11), 0) << field;
 }
 
 TEST_F(WebGameWindowChecksTest, MainScreenNeverCoversTheInstallation) {
