@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -119,27 +120,38 @@ TEST_F(DialogAccessTest, KeysAnswerTheQuitWindowAndTheFocusGoesBack) {
     CUICannotQuit dialog(Context(1));
     ASSERT_TRUE(dialog.Create(owner.hwnd()));
     const HWND window = dialog.hwnd();
-    std::atomic<bool> answered{false};
-    std::thread keys([&, window] {
-      const DWORD start = ::GetTickCount();
-      while (!::IsWindowVisible(window) && ::GetTickCount() - start < 5000) ::Sleep(20);
-      ::Sleep(300);  // the first paint sets the focus on the default button
-      for (UINT key : c.keys) {
-        ::PostMessageW(window, WM_KEYDOWN, key, 1);
-        ::Sleep(100);
+    // The keys go in once the dialog's first paint has put the focus on its
+    // default button, from a task its modal loop runs; a dialog the keys
+    // did not close is closed after a while so the test never hangs. Tasks
+    // left over when the case ends see |alive| cleared and do nothing.
+    auto alive = std::make_shared<bool>(true);
+    bool answered = true;
+    std::function<void()> press;
+    press = [&] {
+      if (!::IsWindow(window)) return;
+      if (dialog.layered_paint_count() == 0 || !dialog.keyboard().focused()) {
+        loop_->PostDelayedTask(base::NewClosureTask([alive, &press] {
+                                 if (*alive) press();
+                               }),
+                               10 * 1000);
+        return;
       }
-      const DWORD closing = ::GetTickCount();
-      while (::IsWindow(window) && ::GetTickCount() - closing < 5000) ::Sleep(20);
-      answered = !::IsWindow(window);
-      if (!answered) ::PostMessageW(window, WM_CLOSE, 0, 0);
-    });
+      for (UINT key : c.keys) ::PostMessageW(window, WM_KEYDOWN, key, 1);
+    };
+    loop_->PostDelayedTask(base::NewClosureTask([alive, window, &answered] {
+                             if (!*alive || !::IsWindow(window)) return;
+                             answered = false;
+                             ::PostMessageW(window, WM_CLOSE, 0, 0);
+                           }),
+                           8000 * 1000);
     INT_PTR result = -1;
     loop_->PostTask(base::NewClosureTask([&] {
+      loop_->PostTask(base::NewClosureTask(press));
       result = dialog.RunModal();
       loop_->PostQuit();
     }));
     loop_->Run();
-    keys.join();
+    *alive = false;
     EXPECT_TRUE(answered);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(::GetFocus(), owner.hwnd());

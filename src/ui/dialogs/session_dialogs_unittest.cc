@@ -424,16 +424,18 @@ TEST_F(SessionDialogsTest, RunPromptDialogOverAPaintingOwner) {
   auto* progress = static_cast<CProgressCtl*>(owner_->FindElement(L"id_progress"));
   ASSERT_NE(progress, nullptr);
   int result = -1, owner_paints = 0;
+  // Set by the owner's task, which the dialog's modal loop runs: the dialog
+  // is up and taking input, and the task has run before the dialog closes.
+  std::atomic<bool> progress_moved{false};
   // The dialog's "Yes": panel (6, 38) + button (256, 105) + half its size.
-  std::thread clicker([owner] {
+  std::thread clicker([owner, &progress_moved] {
     HWND dialog = nullptr;
     WaitFor([&] {
       for (HWND w = ::GetTopWindow(nullptr); w && !dialog; w = ::GetWindow(w, GW_HWNDNEXT))
         if (::GetWindow(w, GW_OWNER) == owner && ::IsWindowVisible(w)) dialog = w;
-      return dialog != nullptr;
+      return dialog != nullptr && progress_moved;
     }, 5000);
     if (!dialog) return;
-    ::Sleep(600);
     RECT rect = {};
     ::GetWindowRect(dialog, &rect);
     MoveAndClick(rect.left + 6 + 256 + 48, rect.top + 38 + 105 + 16);
@@ -442,7 +444,11 @@ TEST_F(SessionDialogsTest, RunPromptDialogOverAPaintingOwner) {
   RunInLoop([&] {
     const int before = owner_->layered_paint_count();
     // A posted task moves the owner's progress bar while the dialog is open.
-    loop_->PostDelayedTask(base::NewClosureTask([progress] { progress->SetValue(0.5f); }), 200 * 1000);
+    loop_->PostDelayedTask(base::NewClosureTask([progress, &progress_moved] {
+                             progress->SetValue(0.5f);
+                             progress_moved = true;
+                           }),
+                           200 * 1000);
     result = RunPromptDialog(owner, kPromptQuitConfirm, L"", Context());
     owner_paints = owner_->layered_paint_count() - before;
   });
