@@ -3,7 +3,6 @@
 #include <7zAlloc.h>
 #include <7zCrc.h>
 #include <Bra.h>
-#include <CpuArch.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -79,7 +78,10 @@ UInt64 DictionaryOf(const CSzArEx& db, UInt32 folder, const CSzCoderInfo& coder)
     if (coder.PropsSize != 1 || props[0] > 40) return 0;
     return props[0] == 40 ? 0xFFFFFFFF : UInt64(2 | (props[0] & 1)) << (props[0] / 2 + 11);
   }
-  return coder.PropsSize == LZMA_PROPS_SIZE ? std::max<UInt64>(GetUi32(props + 1), 4096) : 0;
+  if (coder.PropsSize != LZMA_PROPS_SIZE) return 0;
+  const UInt32 stored = UInt32(props[1]) | UInt32(props[2]) << 8 | UInt32(props[3]) << 16 |
+                        UInt32(props[4]) << 24;
+  return std::max<UInt64>(stored, 4096);
 }
 
 }  // namespace
