@@ -14,6 +14,8 @@ constexpr UInt32 kUnixExtension = 0x8000;
 
 }  // namespace
 
+const char kCannotOpenOutputFile[] = "can not open output file";
+
 bool SevenZipEntryName(const CSzArEx& db, UInt32 index, std::vector<UInt16>* buffer,
                        std::wstring* name) {
   // UTF-16 units are copied one by one, so the name is the same where
@@ -38,7 +40,7 @@ int WriteSevenZipFile(SevenZipReader& reader, UInt32 index, const std::wstring& 
   if (stop && stop()) return kEntryStopped;
   const SevenZipOutput::Open open = output.OpenFile(name, SzArEx_GetFileSize(&reader.db(), index));
   if (open == SevenZipOutput::Open::kFailed) {
-    *message = "can not open output file";
+    *message = kCannotOpenOutputFile;
     return k7zOutputError;
   }
   const bool skip = open == SevenZipOutput::Open::kSkipped;

@@ -20,6 +20,9 @@ class SevenZipReader;
 constexpr int kEntrySkipped = -1;  // the output passed it over (attributes too)
 constexpr int kEntryStopped = -2;  // a stop came; the file was discarded
 
+// The message of an output file that cannot be opened (compared by address).
+extern const char kCannotOpenOutputFile[];
+
 // Asked between pieces (on the reader's helper thread too): true stops the
 // entry. May be empty.
 using StopCheck = std::function<bool()>;

@@ -80,8 +80,7 @@ int Unpack7z(SevenZipReader& reader, SevenZipOutput& output, const char** messag
   *message = result.message;
   // The note of a file that could not be opened names the reported entry
   // only, whichever thread met its failure first.
-  if (result.code == k7zOutputError && result.failed != kNoSevenZipEntry &&
-      result.message && std::string(result.message) == "can not open output file" &&
+  if (result.failed != kNoSevenZipEntry && result.message == kCannotOpenOutputFile &&
       SevenZipEntryName(db, result.failed, &name_buffer, &name))
     output.OpenFailed(name);
   return result.code;
