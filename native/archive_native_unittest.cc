@@ -5,11 +5,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz/memory_zip.h"
@@ -66,6 +72,7 @@ class TreeOutput : public util::SevenZipOutput {
   void SetAttributes(const std::wstring& name, UInt32 attributes) override {
     if (attributes & 1) read_only_.push_back(Utf8(name));
   }
+  void PutFile(const std::string& name, const std::string& bytes) { files_[name] = bytes; }
 
   std::string Manifest() const {
     std::vector<std::pair<std::string, std::string>> lines;
@@ -93,26 +100,218 @@ class TreeOutput : public util::SevenZipOutput {
 // Pieces of |piece| bytes, every streamed entry through the helper thread
 // (0: the reader's own sizes).
 int Unpack(const std::string& archive, util::SevenZipOutput* output, size_t piece = 0,
-           const char** message = nullptr) {
+           const char** message = nullptr, const util::SevenZipUnpackOptions& options = {}) {
   const std::string bytes = ReadFixture(archive);
   util::SevenZipReader reader;
   reader.OpenMemory(bytes.data(), bytes.size());
   if (piece) reader.SetPiecesForTest(piece, 0);
   const char* ignored = nullptr;
-  return util::Unpack7z(reader, *output, message ? message : &ignored);
+  return util::Unpack7z(reader, *output, message ? message : &ignored, options);
 }
 
 constexpr const char* kGoodArchives[] = {
     "lzma_nonsolid", "lzma2_solid", "lzma2_small_blocks", "lzma2_small_dict", "lzma_small_dict",
     "lzma_dict_256", "lzma_dict_0",  "lzma2_big",          "ppmd",             "bcj",
-    "bcj2",          "copy"};
+    "bcj_blocks",    "bcj2",        "copy"};
 
+// A tree kept in memory by several lanes at once (the block threads), with
+// what happened in order.
+class SharedTree {
+ public:
+  class Lane : public util::SevenZipOutput {
+   public:
+    explicit Lane(SharedTree* tree) : tree_(tree) {}
+    void CreateFolder(const std::wstring& name) override {
+      std::lock_guard<std::mutex> lock(tree_->mutex_);
+      tree_->tree_.CreateFolder(name);
+    }
+    Open OpenFile(const std::wstring& name, UInt64) override {
+      current_ = Utf8(name);
+      const Open open = tree_->Opening(current_);
+      if (open != Open::kOpened) return open;
+      std::lock_guard<std::mutex> lock(tree_->mutex_);
+      tree_->bytes_[current_].clear();
+      ++tree_->open_now_;
+      tree_->most_open_ = std::max(tree_->most_open_, tree_->open_now_);
+      tree_->events_.push_back("open " + current_);
+      return open;
+    }
+    bool Write(const Byte* data, size_t size) override {
+      tree_->Writing(current_);
+      std::lock_guard<std::mutex> lock(tree_->mutex_);
+      tree_->events_.push_back("write " + current_);
+      tree_->bytes_[current_].append(reinterpret_cast<const char*>(data), size);
+      return true;
+    }
+    bool CloseFile() override {
+      std::lock_guard<std::mutex> lock(tree_->mutex_);
+      --tree_->open_now_;
+      tree_->Close(current_);
+      return true;
+    }
+    void DiscardFile() override {
+      std::lock_guard<std::mutex> lock(tree_->mutex_);
+      --tree_->open_now_;
+      tree_->bytes_.erase(current_);
+      tree_->events_.push_back("discard " + current_);
+    }
+    void SetAttributes(const std::wstring& name, UInt32 attributes) override {
+      std::lock_guard<std::mutex> lock(tree_->mutex_);
+      tree_->tree_.SetAttributes(name, attributes);
+    }
+    void OpenFailed(const std::wstring& name) override {
+      std::lock_guard<std::mutex> lock(tree_->mutex_);
+      tree_->noted_.push_back(Utf8(name));
+    }
+    std::unique_ptr<util::SevenZipOutput> NewLane() override {
+      return std::make_unique<Lane>(tree_);
+    }
+
+   private:
+    SharedTree* tree_;
+    std::string current_;
+  };
+
+  virtual ~SharedTree() = default;
+  // The closed files' manifest (the files' bytes written so far).
+  std::string Manifest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return tree_.Manifest();
+  }
+  std::vector<std::string> events() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
+  std::vector<std::string> noted_;
+  int most_open_ = 0;
+
+ protected:
+  using Open = util::SevenZipOutput::Open;
+  // Hooks of a test, called without the lock.
+  virtual Open Opening(const std::string&) { return Open::kOpened; }
+  virtual void Writing(const std::string&) {}
+
+ private:
+  void Close(const std::string& name) {
+    tree_.PutFile(name, bytes_[name]);
+    bytes_.erase(name);
+    events_.push_back("close " + name);
+  }
+
+  std::mutex mutex_;
+  TreeOutput tree_;
+  std::map<std::string, std::string> bytes_;
+  std::vector<std::string> events_;
+  int open_now_ = 0;
+};
+
+util::SevenZipUnpackOptions Threads(unsigned threads, const std::atomic<bool>* cancel = nullptr) {
+  util::SevenZipUnpackOptions options;
+  options.threads = threads;
+  options.cancel = cancel;
+  return options;
+}
+
+// On one thread and with the blocks side by side (lzma_nonsolid,
+// lzma2_small_blocks, bcj_blocks have several).
 TEST(Unpack7zNativeTest, MatchesWhat7ZipExtracts) {
-  for (const char* name : kGoodArchives) {
-    SCOPED_TRACE(name);
-    TreeOutput output;
-    EXPECT_EQ(Unpack(std::string(name) + ".7z", &output), 0);
-    EXPECT_EQ(output.Manifest(), ReadFixture(std::string(name) + ".manifest"));
+  for (unsigned threads : {1u, 3u}) {
+    for (const char* name : kGoodArchives) {
+      SCOPED_TRACE(std::string(name) + " on threads: " + std::to_string(threads));
+      SharedTree tree;
+      SharedTree::Lane output(&tree);
+      EXPECT_EQ(Unpack(std::string(name) + ".7z", &output, 0, nullptr, Threads(threads)), 0);
+      EXPECT_EQ(tree.Manifest(), ReadFixture(std::string(name) + ".manifest"));
+    }
+  }
+}
+
+// Cancels once the first block's file has written a piece: every thread
+// stops at its next piece, the files being written are discarded (only whole
+// files stay; one opened just as the cancel came is discarded too), and the
+// run ends with 10.
+TEST(Unpack7zNativeTest, CancelMidWayStopsEveryBlock) {
+  class Cancelling : public SharedTree {
+   public:
+    std::atomic<bool> cancel{false};
+    void Writing(const std::string& name) override {
+      if (name == "bin/player.exe") cancel = true;
+    }
+  } tree;
+  SharedTree::Lane output(&tree);
+  // Small pieces: the big entries stream in many.
+  EXPECT_EQ(Unpack("bcj_blocks.7z", &output, 1000, nullptr, Threads(3, &tree.cancel)),
+            util::k7zCancelled);
+  const std::vector<std::string> events = tree.events();
+  const auto cancelled = std::find(events.begin(), events.end(), "write bin/player.exe");
+  ASSERT_NE(cancelled, events.end());
+  for (auto e = cancelled + 1; e != events.end(); ++e) {
+    if (e->rfind("open ", 0) == 0)
+      EXPECT_NE(std::find(e, events.end(), "discard " + e->substr(5)), events.end()) << *e;
+  }
+  EXPECT_NE(std::find(events.begin(), events.end(), "discard bin/player.exe"), events.end());
+  // What stays is whole: each line is one of the full extraction's.
+  const std::string full = ReadFixture("bcj_blocks.manifest");
+  const std::string left = tree.Manifest();
+  for (size_t at = 0; at < left.size(); at = left.find('\n', at) + 1) {
+    const std::string line = left.substr(at, left.find('\n', at) - at);
+    if (line[0] == 'F') EXPECT_NE(full.find(line + "\n"), std::string::npos) << line;
+  }
+}
+
+// Two entries fail in different blocks; the later one (in archive order)
+// fails first, and the earlier one only once it did. The run reports and
+// notes the earlier one, as one thread would have.
+TEST(Unpack7zNativeTest, TheEarliestEntrysFailureIsReported) {
+  class Failing : public SharedTree {
+   public:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool later_failed = false;
+    Open Opening(const std::string& name) override {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (name == "模拟器/数据.txt") {  // the last block
+        later_failed = true;
+        changed.notify_all();
+        return Open::kFailed;
+      }
+      if (name == "bin/readonly.dat") {  // the second block
+        // Bounded: on one thread the later entry never comes.
+        changed.wait_for(lock, std::chrono::seconds(5), [&] { return later_failed; });
+        return Open::kFailed;
+      }
+      return Open::kOpened;
+    }
+  };
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    Failing tree;
+    if (threads == 1) tree.later_failed = true;
+    SharedTree::Lane output(&tree);
+    const char* message = nullptr;
+    EXPECT_EQ(Unpack("bcj_blocks.7z", &output, 0, &message, Threads(threads)),
+              util::k7zOutputError);
+    EXPECT_STREQ(message, "can not open output file");
+    EXPECT_EQ(tree.noted_, std::vector<std::string>{"bin/readonly.dat"});
+  }
+}
+
+// With no memory to spare the blocks run one after the other: never two
+// files open at once, though three threads could.
+TEST(Unpack7zNativeTest, NoMemoryToSpareRunsOneBlockAtATime) {
+  class Slow : public SharedTree {
+    void Writing(const std::string&) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  for (UInt64 budget : {UInt64(0), UINT64_MAX}) {
+    Slow tree;
+    SharedTree::Lane output(&tree);
+    util::SevenZipUnpackOptions options = Threads(3);
+    options.memory_budget = budget;
+    EXPECT_EQ(Unpack("bcj_blocks.7z", &output, 1000, nullptr, options), 0);
+    EXPECT_EQ(tree.Manifest(), ReadFixture("bcj_blocks.manifest"));
+    if (budget == 0) EXPECT_EQ(tree.most_open_, 1);
   }
 }
 

@@ -1,10 +1,12 @@
 // libFuzzer target: hostile bytes through the 7z extraction loop (the LZMA
 // SDK's database parsing, the name checks, streamed LZMA/LZMA2 blocks and
-// whole-block decoding, CRC checks, the helper thread's hand-over), with an
+// whole-block decoding, CRC checks, the helper thread's hand-over, blocks on
+// several threads), with an
 // output that keeps nothing but checks what the loop hands it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "util/archive/entry_name.h"
 #include "util/archive/seven_zip_reader.h"
@@ -36,6 +38,13 @@ class CheckingOutput : public util::SevenZipOutput {
   void SetAttributes(const std::wstring& name, UInt32) override {
     Check(util::IsSafeEntryName(name));
   }
+  void DiscardFile() override {
+    Check(open_);
+    open_ = false;
+  }
+  std::unique_ptr<util::SevenZipOutput> NewLane() override {
+    return std::make_unique<CheckingOutput>();
+  }
 
  private:
   static void Check(bool ok) {
@@ -53,8 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Half the inputs stream every entry through the helper thread, in pieces
   // small enough that the decoder runs ahead within small windows.
   if (size % 2) reader.SetPiecesForTest(512, 0);
+  // Half of each decode archives of several blocks on three threads, with
+  // no memory to spare for every fourth (one block at a time).
+  util::SevenZipUnpackOptions options;
+  options.threads = size % 4 < 2 ? 1 : 3;
+  if (size % 8 < 4) options.memory_budget = 0;
   CheckingOutput output;
   const char* message = nullptr;
-  (void)util::Unpack7z(reader, output, &message);
+  (void)util::Unpack7z(reader, output, &message, options);
   return 0;
 }

@@ -3,8 +3,10 @@
 prints figures, asserts nothing):
 
 1. A silent install of a payload of SIZE_MB (default 200) more than the demo
-   product, against `vyntool extract7z` of the same archive, in the same run
-   and prefix (goal: install <= 1.2 x extraction). The big payload replaces
+   product (packed in several solid blocks, as the demo payload is), against
+   `vyntool extract7z` of the same archive (goal: install <= 1.2 x
+   extraction) and against 7-Zip's own `7za x` of it with its default threads
+   (goal: install <= 0.8 x), in the same run and prefix. The big payload replaces
    the embedded one in a copy of VynPack.exe (e2e_helper set-payload).
 2. An interactive install of the same copy, clicked through under X: the UI
    thread's longest gap between processed messages while installing, and the
@@ -34,6 +36,7 @@ import e2e  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 FOLDER = r"C:\VynBench\Vyn"
 EXTRACTED = r"C:\VynBench\extract7z"
+SEVENZA_OUT = r"C:\VynBench\7za"
 
 
 def big_payload(build, work, size_mb):
@@ -119,8 +122,11 @@ def main():
     work = os.path.abspath(work)
     os.makedirs(work, exist_ok=True)
     archive, manifest = big_payload(build, work, args.size_mb)
-    print("payload: %.0f MB packed, %.0f MB unpacked"
-          % (os.path.getsize(archive) / 1048576, unpacked_bytes(manifest) / 1048576), flush=True)
+    blocks = re.findall(r"^Blocks = (\d+)", subprocess.run(
+        ["7zz", "l", "-slt", archive], capture_output=True, text=True).stdout, re.M)
+    print("payload: %.0f MB packed, %.0f MB unpacked, %s solid blocks"
+          % (os.path.getsize(archive) / 1048576, unpacked_bytes(manifest) / 1048576,
+             blocks[0] if blocks else "1"), flush=True)
 
     standin = e2e.Standin(os.path.join(work, "standin")).start()
     prefix = e2e.Prefix(args.prefix_template, os.path.join(work, "prefix"), build)
@@ -136,7 +142,7 @@ def main():
             return 1
         subprocess.run(["cat", archive], stdout=subprocess.DEVNULL, check=False)  # page cache
 
-        best_install = best_extract = best_decode = None
+        best_install = best_extract = best_decode = best_sevenza = None
         for run in range(1, args.runs + 1):
             shutil.rmtree(prefix.unix(r"C:\VynBench"), ignore_errors=True)
             os.makedirs(prefix.unix(EXTRACTED))  # the reader wants its target folder
@@ -146,6 +152,15 @@ def main():
             if c != 0:
                 print("extract7z failed (%d): %s" % (c, (o + e)[-400:]))
                 return 1
+            shutil.rmtree(prefix.unix(r"C:\VynBench"), ignore_errors=True)
+            t0 = time.time()
+            c, o, e = prefix.wine(os.path.join(build.bin, "7za.exe"), "x", "-y", "-o" + SEVENZA_OUT,
+                                  prefix.win(archive), timeout=1200)
+            sevenza = time.time() - t0
+            if c != 0:
+                print("7za x failed (%d): %s" % (c, (o + e)[-400:]))
+                return 1
+            best_sevenza = sevenza if best_sevenza is None else min(best_sevenza, sevenza)
             shutil.rmtree(prefix.unix(r"C:\VynBench"), ignore_errors=True)
             # A clean machine for the installer: no earlier installation.
             for key in (e2e.VENDOR_KEY, e2e.UNINSTALL_KEY):
@@ -160,9 +175,9 @@ def main():
                 print("the silent install failed (exit %s): %s" % (outcome.exit_code, outcome.stdout[-400:]))
                 return 1
             problems = e2e.tree_differences(manifest, prefix.unix(FOLDER), skip=("bin/language.ini",))
-            print("run %d: vyntool extract7z %.2f s, VynPack.exe -silent %.2f s (tree %s)"
-                  % (run, extract, outcome.seconds, "byte-exact" if not problems else "DIFFERS"),
-                  flush=True)
+            print("run %d: vyntool extract7z %.2f s, 7za x %.2f s, VynPack.exe -silent %.2f s (tree %s)"
+                  % (run, extract, sevenza, outcome.seconds,
+                     "byte-exact" if not problems else "DIFFERS"), flush=True)
             # Where the installer's time went, from its own log.
             phases = phase_breakdown(prefix.log_text(), started, ended)
             for seconds, what in phases:
@@ -175,7 +190,10 @@ def main():
             best_install = outcome.seconds if best_install is None else min(best_install, outcome.seconds)
         print("vyntool extract7z  : %7.2f s (best of %d)" % (best_extract, args.runs))
         print("VynPack.exe -silent: %7.2f s (best of %d)" % (best_install, args.runs))
+        print("7za x (its threads) : %7.2f s (best of %d)" % (best_sevenza, args.runs))
         print("ratio install/extraction: %.3f (goal <= 1.2)" % (best_install / best_extract))
+        print("ratio install/7za x: %.3f (goal <= 0.8: the whole installation against 7-Zip's "
+              "extraction alone)" % (best_install / best_sevenza))
         if best_decode is not None:
             print("in the best install: decoding %.2f s, everything else %.2f s; the goal leaves "
                   "%.2f s for everything else" % (best_decode, best_install - best_decode,

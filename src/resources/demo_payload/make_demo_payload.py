@@ -11,8 +11,12 @@ The tree is laid out as the installer expects an installed product to be
                  pipe\\base4.vbox, pipe\\base5.vbox, the service folder VynSrv\\
   vynvm\\VYNVM.exe the VM engine installer
 
-and packed by real 7-Zip (7zz, LZMA2, solid) into OUT/demo_payload.7z. Beside
-it, for the tests:
+and packed by real 7-Zip (7zz, LZMA2, BCJ in front for executables) into
+OUT/demo_payload.7z in several solid blocks, which the installer's reader
+decodes side by side: the executables in one (7-Zip keeps them apart anyway,
+and they share their statically linked runtime: split, they pack a fifth
+larger), the other files in blocks of about the same size or a quarter of
+the whole, whichever is larger (block_size). Beside it, for the tests:
   demo_payload.manifest    the tree, one line per entry, as util::testing::TreeManifest
                            writes it ("F<TAB>crc32<TAB>size<TAB>R|-<TAB>path")
   demo_payload_bzip2.7z    the same tree with BZip2 (the built-in decoder refuses it)
@@ -53,6 +57,10 @@ BIN_PROGRAMS = [
 ]
 ENGINE_SETUP = "VYNVM.exe"  # under vynvm\ (the profile's engine setup path)
 SERVICE_FOLDER = "VynSrv"
+# Blocks of the payload's other files at least: one per processor of a
+# common machine, each still large enough that splitting costs little.
+SOLID_BLOCKS = 4
+EXECUTABLES = (".exe", ".dll")
 
 
 def run7z(*args, cwd=None):
@@ -135,6 +143,19 @@ def add_bulk(root, megabytes):
         write(os.path.join(bulk, f"part{index:04d}.bin"), data)
         left -= size
         index += 1
+
+
+def block_size(root):
+    """The solid block size limit: the executables' size (one block), or a
+    SOLID_BLOCKS-th of everything when that is larger; rounded up to KiB."""
+    total = executables = 0
+    for dirpath, _, filenames in os.walk(root):
+        for name in filenames:
+            size = os.path.getsize(os.path.join(dirpath, name))
+            total += size
+            if name.lower().endswith(EXECUTABLES):
+                executables += size
+    return max(executables, -(-total // SOLID_BLOCKS), 1024) + 1023 & ~1023
 
 
 def manifest(root):
@@ -226,7 +247,8 @@ def main():
     payload = os.path.join(out, "demo_payload.7z")
     if os.path.exists(payload):
         os.remove(payload)
-    run7z("a", "-t7z", "-m0=lzma2", "-mx=5", "-ms=on", payload, *top, cwd=root)
+    run7z("a", "-t7z", "-m0=lzma2", "-mx=5", f"-ms={block_size(root) // 1024}k", payload, *top,
+          cwd=root)
     with open(os.path.join(out, "demo_payload.manifest"), "w", newline="\n") as f:
         f.write(manifest(root))
     if args.no_extras:

@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "util/archive/archive_path.h"
 #include "util/archive/seven_zip_reader.h"
@@ -29,19 +33,23 @@ bool IsAdbTool(const std::wstring& name) {
          name.find(L"Adb") != std::wstring::npos;
 }
 
-// The real folders: entries land below |target|.
+// The real folders: entries land below |target|. Lanes share the count of
+// bytes written.
 class FolderOutput : public SevenZipOutput {
  public:
-  explicit FolderOutput(const std::wstring& target) : target_(target) {
+  explicit FolderOutput(const std::wstring& target)
+      : written_(std::make_shared<std::atomic<long long>>(0)) {
+    target_ = target;
     if (!target_.empty() && target_.back() != L'\\' && target_.back() != L'/') target_ += L'\\';
   }
-  long long written() const { return written_; }
+  long long written() const { return written_->load(); }
 
   void CreateFolder(const std::wstring& name) override {
     ::CreateDirectoryW(PathOf(name).c_str(), nullptr);
   }
   Open OpenFile(const std::wstring& name, UInt64 size) override {
     const std::wstring path = PathOf(name);
+    path_ = path;
     file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file_) {
@@ -54,16 +62,16 @@ class FolderOutput : public SevenZipOutput {
       return Open::kOpened;
     }
     if (IsAdbTool(name)) return Open::kSkipped;
-    AppendErrorNote(path);
     return Open::kFailed;
   }
+  void OpenFailed(const std::wstring& name) override { AppendErrorNote(PathOf(name)); }
   bool Write(const Byte* data, size_t size) override {
     while (size) {
       DWORD chunk = DWORD(size < kMaxWrite ? size : kMaxWrite), done = 0;
       if (!::WriteFile(file_.get(), data, chunk, &done, nullptr) || done != chunk) return false;
       data += done;
       size -= done;
-      written_ += done;
+      *written_ += done;
       file_written_ += done;
     }
     return true;
@@ -75,6 +83,13 @@ class FolderOutput : public SevenZipOutput {
   }
   void SetAttributes(const std::wstring& name, UInt32 attributes) override {
     ::SetFileAttributesW(PathOf(name).c_str(), attributes);
+  }
+  void DiscardFile() override {
+    ::CloseHandle(file_.release());
+    if (::DeleteFileW(path_.c_str())) *written_ -= LONGLONG(file_written_);
+  }
+  std::unique_ptr<SevenZipOutput> NewLane() override {
+    return std::unique_ptr<SevenZipOutput>(new FolderOutput(*this));
   }
 
  private:
@@ -94,16 +109,37 @@ class FolderOutput : public SevenZipOutput {
            ::SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN);
   }
 
+  // A lane: the same target and count, no open file.
+  FolderOutput(const FolderOutput& other) : target_(other.target_), written_(other.written_) {}
+
   std::wstring target_;
+  std::shared_ptr<std::atomic<long long>> written_;
   ScopedFileHandle file_;
-  long long written_ = 0;
+  std::wstring path_;  // of the open file
   UInt64 file_size_ = 0, file_written_ = 0;
   bool reserved_ = false;
 };
 
+// What the blocks in flight may hold: half the memory free now, so that the
+// rest of the machine (and the installer's own window) keeps room.
+UInt64 MemoryBudget() {
+  MEMORYSTATUSEX status = {};
+  status.dwLength = sizeof(status);
+  if (!::GlobalMemoryStatusEx(&status)) return 0;  // one block at a time
+  UInt64 budget = status.ullAvailPhys / 2;
+  // A 32-bit process cannot hold more than its address space anyway.
+  if (sizeof(void*) == 4) budget = std::min<UInt64>(budget, status.ullAvailVirtual / 2);
+  return budget;
+}
+
 }  // namespace
 
 int Extract7z(const std::wstring& archive, const std::wstring& target) {
+  return Extract7z(archive, target, Extract7zOptions());
+}
+
+int Extract7z(const std::wstring& archive, const std::wstring& target,
+              const Extract7zOptions& options) {
   // The messages go out before the caller says anything more: a silent
   // installation writes its own status lines to the same stdout unbuffered,
   // and its "errorNo=" must stay the last line.
@@ -127,7 +163,11 @@ int Extract7z(const std::wstring& archive, const std::wstring& target) {
   }
   FolderOutput output(target);
   const char* message = nullptr;
-  const int code = Unpack7z(reader, output, &message);
+  SevenZipUnpackOptions unpack;
+  unpack.threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  unpack.memory_budget = MemoryBudget();
+  unpack.cancel = options.cancel;
+  const int code = Unpack7z(reader, output, &message, unpack);
   if (code == SZ_OK) return k7zOk;
   if (message)
     PrintError(message);
@@ -137,6 +177,8 @@ int Extract7z(const std::wstring& archive, const std::wstring& target) {
     PrintError("can not allocate memory");
   else if (code == SZ_ERROR_CRC)
     PrintError("CRC error");
+  else if (code == k7zCancelled)
+    PrintError("cancelled");
   else
     printf("\nERROR #%d\n", code);
   printf("num %lld\n", output.written());

@@ -5,11 +5,13 @@
 // (seven_zip_unpack.h), given the real folders here.
 //
 // Each solid block is decoded once, its entries in turn. Blocks with a lone
-// LZMA/LZMA2 coder (a payload without filters) stream through a window of
-// the dictionary's size, the bytes of their big entries checked and written
-// by a helper thread of the reader while the next ones are decoded; other
-// blocks (PPMd, BCJ, BCJ2...) are decoded whole into memory and kept for
-// their next entries (see SevenZipReader).
+// LZMA/LZMA2 coder, alone or behind BCJ (a payload without filters, or
+// 7-Zip's default for executables), stream through a window of the
+// dictionary's size, the bytes of their big entries checked and written by a
+// helper thread of the reader while the next ones are decoded; other blocks
+// (PPMd, BCJ2, delta...) are decoded whole into memory and kept for their
+// next entries (see SevenZipReader). Several blocks are decoded on several
+// threads (seven_zip_parallel.h).
 //
 // Messages go to standard output (not the log). The callers run it on the
 // file thread only: Decode7zArchive changes the process's current directory
@@ -17,6 +19,7 @@
 #ifndef VYN_UTIL_ARCHIVE_SEVEN_ZIP_EXTRACT_H_
 #define VYN_UTIL_ARCHIVE_SEVEN_ZIP_EXTRACT_H_
 
+#include <atomic>
 #include <string>
 
 namespace util {
@@ -30,10 +33,20 @@ enum SevenZipResult : int {
   k7zNoMemory = 2,          // "can not allocate memory"
   k7zCrcError = 3,          // "CRC error"
   k7zUnsupported = 4,       // "decoder doesn't support this archive" (BZip2, AES...)
+  k7zCancelled = 10,        // "cancelled": stopped from outside (the SDK's "progress" break)
   k7zOutputError = 11,      // an output file cannot be created, written or closed
   k7zTargetMissing = 21,    // "Install path not existed"
   k7zArchiveMissing = 22,   // "Source path not existed"
   k7zUnsafeEntryName = 23,  // an entry name is absolute or has a ".." component
+};
+
+struct Extract7zOptions {
+  // Threads that decode the solid blocks of an archive of several, each
+  // block on one; 0: as many as the machine has processors.
+  unsigned threads = 0;
+  // Set from any thread to stop the run soon (k7zCancelled); the entries
+  // being written then are removed.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Unpacks |archive| into the existing folder |target|, entry by entry in
@@ -44,7 +57,14 @@ enum SevenZipResult : int {
 // be running, and are skipped in silence. An archive with an entry name that
 // is absolute or climbs out with ".." is refused before anything is written.
 // Nothing is cleaned up after a failure. Returns a SevenZipResult code.
+//
+// The solid blocks of an archive of several are decoded side by side (see
+// seven_zip_parallel.h), within half the memory free at the start; the
+// outcome is the same as on one thread: the same tree, and the failure of
+// the earliest entry in archive order reported (its note only).
 [[nodiscard]] int Extract7z(const std::wstring& archive, const std::wstring& target);
+[[nodiscard]] int Extract7z(const std::wstring& archive, const std::wstring& target,
+                            const Extract7zOptions& options);
 
 // Extract7z with |target| as the current directory meanwhile (restored
 // afterwards); relative |archive| and |target| are resolved against the

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -30,24 +31,32 @@ std::wstring CurrentDirectory() {
 
 // Archives made by 7zz with each method and filter the payload may use must
 // extract to exactly what 7zz itself extracts (names, bytes, read-only flags,
-// empty files and folders, Unicode names). lzma_dict_256/0 store a dictionary
-// below the decoder's 4096-byte minimum, with matches reaching beyond it;
-// lzma2_big's entries of several MB are written from the reader's helper
-// thread.
+// empty files and folders, Unicode names), on one thread and with the blocks
+// of lzma_nonsolid, lzma2_small_blocks and bcj_blocks side by side.
+// lzma_dict_256/0 store a dictionary below the decoder's 4096-byte minimum,
+// with matches reaching beyond it; lzma2_big's entries of several MB are
+// written from the reader's helper thread.
 TEST(Extract7zTest, MatchesWhat7ZipExtracts) {
   for (const wchar_t* name :
        {L"lzma_nonsolid", L"lzma2_solid", L"lzma2_small_blocks", L"lzma2_small_dict",
         L"lzma_small_dict", L"lzma_dict_256", L"lzma_dict_0", L"lzma2_big", L"ppmd", L"bcj",
-        L"bcj2", L"copy"}) {
+        L"bcj_blocks", L"bcj2", L"copy"}) {
     SCOPED_TRACE(testing::ChildCommand(name));
+    const std::string manifest = ReadTextFile(FixturePath(std::wstring(name) + L".manifest"));
     ScopedTempDir dir;
     const std::wstring before = CurrentDirectory();
     int code = -1;
     ASSERT_TRUE(Decode7zArchive(FixturePath(std::wstring(name) + L".7z"), dir.path(), &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(CurrentDirectory(), before);
-    EXPECT_EQ(TreeManifest(dir.path()),
-              ReadTextFile(FixturePath(std::wstring(name) + L".manifest")));
+    EXPECT_EQ(TreeManifest(dir.path()), manifest);
+    for (unsigned threads : {1u, 4u}) {
+      ScopedTempDir other;
+      Extract7zOptions options;
+      options.threads = threads;
+      EXPECT_EQ(Extract7z(FixturePath(std::wstring(name) + L".7z"), other.path(), options), 0);
+      EXPECT_EQ(TreeManifest(other.path()), manifest) << threads << " threads";
+    }
   }
 }
 
@@ -111,14 +120,15 @@ TEST(Extract7zTest, BadArchivesEndWithTheirCode) {
 }
 
 // Runs Extract7z with standard output sent to a file; returns what it printed.
-std::string PrintedBy(const std::wstring& archive, const std::wstring& target) {
+std::string PrintedBy(const std::wstring& archive, const std::wstring& target,
+                      const Extract7zOptions& options = {}) {
   ScopedTempDir dir;
   const std::wstring capture = dir.Join(L"stdout.txt");
   fflush(stdout);
   int saved = _dup(_fileno(stdout));
   int file = _wopen(capture.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, 0600);
   _dup2(file, _fileno(stdout));
-  (void)Extract7z(archive, target);
+  (void)Extract7z(archive, target, options);
   fflush(stdout);
   _dup2(saved, _fileno(stdout));
   _close(file);
@@ -143,6 +153,40 @@ TEST(Extract7zTest, PrintsTheMessageOfEachFailure) {
       {FixturePath(L"copy.7z"), dir.path(), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(PrintedBy(c.archive, c.target), c.printed);
+}
+
+// The second of two blocks is damaged: with the blocks side by side the run
+// ends as on one thread, with the same code, message, byte count and tree
+// (the first block whole, the second one's entry cut where the data broke).
+TEST(Extract7zTest, DamagedSecondBlockEndsAsOnOneThread) {
+  std::string printed[2], tree[2];
+  for (unsigned threads : {1u, 4u}) {
+    ScopedTempDir dir;
+    Extract7zOptions options;
+    options.threads = threads;
+    printed[threads > 1] = PrintedBy(FixturePath(L"blocks_damaged.7z"), dir.path(), options);
+    tree[threads > 1] = TreeManifest(dir.path());
+  }
+  EXPECT_EQ(printed[1], printed[0]);
+  EXPECT_EQ(printed[0].rfind("\nERROR #1\nnum ", 0), 0u) << printed[0];
+  EXPECT_EQ(tree[1], tree[0]);
+  EXPECT_NE(tree[0].find("a1.txt"), std::string::npos) << tree[0];
+}
+
+// A cancel set before the run stops it before any entry (what a cancel
+// mid-way does, block by block, the native tests show with an output that
+// cancels while a block writes).
+TEST(Extract7zTest, CancelEndsWithItsCode) {
+  for (unsigned threads : {1u, 4u}) {
+    ScopedTempDir dir;
+    std::atomic<bool> cancel{true};
+    Extract7zOptions options;
+    options.threads = threads;
+    options.cancel = &cancel;
+    EXPECT_EQ(PrintedBy(FixturePath(L"bcj_blocks.7z"), dir.path(), options),
+              "\nERROR: cancelled\nnum 0\n");
+    EXPECT_EQ(TreeManifest(dir.path()), "") << threads;
+  }
 }
 
 // Big output files get their length reserved before the writes; one whose

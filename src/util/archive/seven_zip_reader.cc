@@ -2,6 +2,7 @@
 
 #include <7zAlloc.h>
 #include <7zCrc.h>
+#include <Bra.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -34,19 +35,53 @@ constexpr size_t kPiecesAhead = 16;
 constexpr UInt32 kMethodLzma = 0x030101;
 constexpr UInt32 kMethodLzma2 = 0x21;
 
-// The coder of |folder| when it is a lone LZMA/LZMA2 coder on one packed
-// stream with no block CRC to check; false otherwise.
-bool SingleLzmaCoder(const CSzArEx& db, UInt32 folder, CSzCoderInfo* coder) {
+constexpr UInt32 kMethodBcj = 0x03030103;
+// Bytes the x86 filter may need after an instruction it converts.
+constexpr size_t kX86LookAhead = 4;
+
+// The decoder's coder of |folder| when it is a lone LZMA/LZMA2 coder on one
+// packed stream, alone or feeding the x86 branch filter BCJ (|x86|), with no
+// block CRC to check; false otherwise (the SDK decodes such blocks whole).
+bool StreamableFolder(const CSzArEx& db, UInt32 folder, CSzCoderInfo* coder, bool* x86) {
   const CSzAr& ar = db.db;
   CSzData data;
   data.Data = ar.CodersData + ar.FoCodersOffsets[folder];
   data.Size = ar.FoCodersOffsets[folder + 1] - ar.FoCodersOffsets[folder];
   CSzFolder f;
   if (SzGetNextFolderItem(&f, &data) != SZ_OK || data.Size != 0) return false;
-  if (f.NumCoders != 1 || f.NumPackStreams != 1 || SzBitWithVals_Check(&ar.FolderCRCs, folder))
+  if (f.NumPackStreams != 1 || f.PackStreams[0] != 0 || SzBitWithVals_Check(&ar.FolderCRCs, folder))
     return false;
+  if (f.NumCoders == 2) {
+    // The SDK's only two-coder layout: the decoder's output (0) is the
+    // filter's input (1). The filter's output is the block; BCJ keeps sizes.
+    const CSzCoderInfo& filter = f.Coders[1];
+    const UInt64* sizes = ar.CoderUnpackSizes + ar.FoToCoderUnpackSizes[folder];
+    if (filter.MethodID != kMethodBcj || filter.PropsSize != 0 || filter.NumStreams != 1 ||
+        f.NumBonds != 1 || f.Bonds[0].InIndex != 1 || f.Bonds[0].OutIndex != 0 ||
+        sizes[0] != sizes[1])
+      return false;
+    *x86 = true;
+  } else if (f.NumCoders == 1 && f.NumBonds == 0) {
+    *x86 = false;
+  } else {
+    return false;
+  }
   *coder = f.Coders[0];
-  return coder->MethodID == kMethodLzma || coder->MethodID == kMethodLzma2;
+  return coder->NumStreams == 1 &&
+         (coder->MethodID == kMethodLzma || coder->MethodID == kMethodLzma2);
+}
+
+// The dictionary the stored properties of |coder| ask for.
+UInt64 DictionaryOf(const CSzArEx& db, UInt32 folder, const CSzCoderInfo& coder) {
+  const Byte* props = db.db.CodersData + db.db.FoCodersOffsets[folder] + coder.PropsOffset;
+  if (coder.MethodID == kMethodLzma2) {
+    if (coder.PropsSize != 1 || props[0] > 40) return 0;
+    return props[0] == 40 ? 0xFFFFFFFF : UInt64(2 | (props[0] & 1)) << (props[0] / 2 + 11);
+  }
+  if (coder.PropsSize != LZMA_PROPS_SIZE) return 0;
+  const UInt32 stored = UInt32(props[1]) | UInt32(props[2]) << 8 | UInt32(props[3]) << 16 |
+                        UInt32(props[4]) << 24;
+  return std::max<UInt64>(stored, 4096);
 }
 
 }  // namespace
@@ -79,6 +114,20 @@ class SevenZipReader::PieceWriter {
   bool WaitForRoom(size_t bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return failed_ || (pending_ <= bytes && count_ < kSlots); });
+    return !failed_;
+  }
+  // Waits until no pending piece lies in [begin, end) (where the next
+  // filtered bytes go); false once the sink refused a piece.
+  bool WaitForRegion(const Byte* begin, const Byte* end) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] {
+      if (failed_) return true;
+      for (size_t i = 0; i < count_; ++i) {
+        const Piece& p = slots_[(head_ + i) % kSlots];
+        if (p.data < end && begin < p.data + p.size) return false;
+      }
+      return true;
+    });
     return !failed_;
   }
   void Post(const Byte* data, size_t size) {
@@ -153,7 +202,7 @@ SevenZipReader::SevenZipReader() : piece_(kOutputStep), handoff_from_(kHandoffFr
   File_Construct(&file_.file);
   FileInStream_CreateVTable(&file_);
   LookToRead2_CreateVTable(&look_, False);
-  SzArEx_Init(&db_);
+  SzArEx_Init(&own_db_);
   Lzma2Dec_CONSTRUCT(&lzma2_state_);
 }
 
@@ -161,13 +210,14 @@ SevenZipReader::~SevenZipReader() {
   writer_.reset();
   EndBlock();
   ISzAlloc_Free(&kAlloc, block_);
-  SzArEx_Free(&db_, &kAlloc);
+  SzArEx_Free(&own_db_, &kAlloc);
   ISzAlloc_Free(&kAlloc, look_.buf);
   if (opened_) File_Close(&file_.file);
 }
 
 #ifdef _WIN32
 bool SevenZipReader::OpenFile(const std::wstring& path) {
+  path_ = path;
   opened_ = InFile_OpenW(&file_.file, path.c_str()) == 0;
   stream_ = &file_.vt;
   return opened_;
@@ -201,44 +251,81 @@ void SevenZipReader::OpenMemory(const void* data, size_t size) {
   stream_ = &memory_.vt;
 }
 
+SRes SevenZipReader::AllocateInput(size_t size) {
+  look_.buf = static_cast<Byte*>(ISzAlloc_Alloc(&kAlloc, size));
+  if (!look_.buf) return SZ_ERROR_MEM;
+  look_.bufSize = size;
+  if (!stream_) return SZ_ERROR_FAIL;
+  look_.realStream = stream_;
+  LookToRead2_INIT(&look_);
+  return SZ_OK;
+}
+
 SRes SevenZipReader::OpenDatabase() {
   // Bytes in memory need no more buffer than they have.
   const size_t buffer_size = stream_ == &memory_.vt
                                  ? std::clamp<size_t>(memory_.size, 4096, kInputBufferSize)
                                  : kInputBufferSize;
-  look_.buf = static_cast<Byte*>(ISzAlloc_Alloc(&kAlloc, buffer_size));
-  if (!look_.buf) return SZ_ERROR_MEM;
-  look_.bufSize = buffer_size;
-  if (!stream_) return SZ_ERROR_FAIL;
-  look_.realStream = stream_;
-  LookToRead2_INIT(&look_);
+  RINOK(AllocateInput(buffer_size))
   CrcGenerateTable();
-  return SzArEx_Open(&db_, &look_.vt, &kAlloc, &kAllocTemp);
+  return SzArEx_Open(&own_db_, &look_.vt, &kAlloc, &kAllocTemp);
+}
+
+std::unique_ptr<SevenZipReader> SevenZipReader::NewWorker() const {
+  auto worker = std::make_unique<SevenZipReader>();
+  worker->db_ = db_;
+  worker->piece_ = piece_;
+  worker->handoff_from_ = handoff_from_;
+  if (stream_ == &memory_.vt) {
+    worker->OpenMemory(memory_.data, memory_.size);
+  } else {
+#ifdef _WIN32
+    if (!worker->OpenFile(path_)) return nullptr;
+#else
+    return nullptr;
+#endif
+  }
+  if (worker->AllocateInput(look_.bufSize) != SZ_OK) return nullptr;
+  return worker;
+}
+
+UInt64 SevenZipReader::MemoryFor(UInt32 folder) const {
+  const UInt64 unpacked = SzAr_GetFolderUnpackSize(&db_->db, folder);
+  CSzCoderInfo coder;
+  bool x86 = false;
+  if (!StreamableFolder(*db_, folder, &coder, &x86)) {
+    // The SDK holds the whole block, and for BCJ2 its three side streams.
+    return 2 * unpacked + kInputBufferSize;
+  }
+  const UInt64 window = std::min(DictionaryOf(*db_, folder, coder), unpacked);
+  return window + kInputBufferSize + (x86 ? (kPiecesAhead + 2) * (piece_ + kX86LookAhead) : 0) +
+         (UInt64(1) << 20);  // the decoder's probabilities and the rest
 }
 
 SRes SevenZipReader::Extract(UInt32 index, const Byte** data, size_t* size) {
   size_t offset = 0;
-  SRes res = SzArEx_Extract(&db_, &look_.vt, index, &block_index_, &block_, &block_size_, &offset,
+  SRes res = SzArEx_Extract(db_, &look_.vt, index, &block_index_, &block_, &block_size_, &offset,
                             size, &kAlloc, &kAllocTemp);
   *data = block_ ? block_ + offset : nullptr;
   return res;
 }
 
 bool SevenZipReader::CanStream(UInt32 index) {
-  const UInt32 folder = db_.FileToFolder[index];
+  const UInt32 folder = db_->FileToFolder[index];
   if (folder == kNone) return false;
   const UInt64 offset =
-      db_.UnpackPositions[index] - db_.UnpackPositions[db_.FolderToFile[folder]];
-  if (folder == stream_folder_) return offset == unpacked_;
+      db_->UnpackPositions[index] - db_->UnpackPositions[db_->FolderToFile[folder]];
+  if (folder == stream_folder_) return offset == position_;
   CSzCoderInfo coder;
-  return offset == 0 && SingleLzmaCoder(db_, folder, &coder);
+  bool x86 = false;
+  return offset == 0 && StreamableFolder(*db_, folder, &coder, &x86);
 }
 
 SRes SevenZipReader::StartBlock(UInt32 folder) {
   EndBlock();
   CSzCoderInfo coder;
-  if (!SingleLzmaCoder(db_, folder, &coder)) return SZ_ERROR_FAIL;
-  const Byte* props = db_.db.CodersData + db_.db.FoCodersOffsets[folder] + coder.PropsOffset;
+  if (!StreamableFolder(*db_, folder, &coder, &x86_)) return SZ_ERROR_FAIL;
+  const Byte* props = db_->db.CodersData + db_->db.FoCodersOffsets[folder] + coder.PropsOffset;
   lzma2_ = coder.MethodID == kMethodLzma2;
   if (lzma2_) {
     if (coder.PropsSize != 1) return SZ_ERROR_UNSUPPORTED;
@@ -253,7 +340,8 @@ SRes SevenZipReader::StartBlock(UInt32 folder) {
   const UInt64 dictionary = lzma2_state_.decoder.prop.dicSize;
   // A block no larger than the dictionary never wraps, and no distance can
   // reach before its start: its size is enough (Stream never produces more).
-  block_size_left_ = SzAr_GetFolderUnpackSize(&db_.db, folder);
+  block_unpack_ = SzAr_GetFolderUnpackSize(&db_->db, folder);
+  block_size_left_ = block_unpack_;
   const UInt64 window = std::max<UInt64>(1, std::min(dictionary, block_size_left_));
   if (window != size_t(window)) return SZ_ERROR_MEM;
   window_size_ = size_t(window);
@@ -262,6 +350,19 @@ SRes SevenZipReader::StartBlock(UInt32 folder) {
     EndBlock();
     return SZ_ERROR_MEM;
   }
+  if (x86_) {
+    // Room for the pieces the helper may hold, the ready ones, the tail the
+    // filter waits on, and the next piece.
+    filter_size_ = (kPiecesAhead + 2) * (piece_ + kX86LookAhead);
+    filter_ = static_cast<Byte*>(ISzAlloc_Alloc(&kAlloc, filter_size_));
+    if (!filter_) {
+      EndBlock();
+      return SZ_ERROR_MEM;
+    }
+    filter_pos_ = filter_ready_ = filter_tail_ = 0;
+    x86_state_ = Z7_BRANCH_CONV_ST_X86_STATE_INIT_VAL;
+    x86_pc_ = 0;
+  }
   lzma2_state_.decoder.dic = window_;
   lzma2_state_.decoder.dicBufSize = window_size_;
   if (lzma2_)
@@ -269,11 +370,12 @@ SRes SevenZipReader::StartBlock(UInt32 folder) {
   else
     LzmaDec_Init(&lzma2_state_.decoder);
 
-  const UInt32 pack = db_.db.FoStartPackStreamIndex[folder];
-  pack_left_ = db_.db.PackPositions[pack + 1] - db_.db.PackPositions[pack];
-  RINOK(LookInStream_SeekTo(&look_.vt, db_.dataPos + db_.db.PackPositions[pack]))
+  const UInt32 pack = db_->db.FoStartPackStreamIndex[folder];
+  pack_left_ = db_->db.PackPositions[pack + 1] - db_->db.PackPositions[pack];
+  RINOK(LookInStream_SeekTo(&look_.vt, db_->dataPos + db_->db.PackPositions[pack]))
   stream_folder_ = folder;
   unpacked_ = 0;
+  position_ = 0;
   return SZ_OK;
 }
 
@@ -283,6 +385,10 @@ void SevenZipReader::EndBlock() {
   ISzAlloc_Free(&kAlloc, window_);
   window_ = nullptr;
   window_size_ = 0;
+  ISzAlloc_Free(&kAlloc, filter_);
+  filter_ = nullptr;
+  filter_size_ = 0;
+  x86_ = false;
   stream_folder_ = kNone;
 }
 
@@ -334,14 +440,62 @@ SRes SevenZipReader::DecodePiece(UInt64 left, SizeT* start, SizeT* produced) {
   return SZ_OK;
 }
 
+SRes SevenZipReader::NextPiece(UInt64 left, PieceWriter* writer, const Byte** data, SizeT* size) {
+  if (!x86_) {
+    SizeT start = 0;
+    const SRes res = DecodePiece(left, &start, size);
+    *data = window_ + start;
+    return res;
+  }
+  SRes res = SZ_OK;
+  // The decoder runs ahead of the entries by whatever the filter could not
+  // hand out yet (a tail, or the ready bytes beyond an entry's end): the
+  // next entry of the block gets them first.
+  while (filter_ready_ == 0) {
+    const UInt64 undecoded = block_unpack_ - unpacked_;
+    if (undecoded == 0) {
+      // The block's last bytes: too few for an instruction, passed as they are.
+      filter_ready_ = filter_tail_;
+      filter_tail_ = 0;
+      break;
+    }
+    const size_t need = filter_tail_ + piece_;
+    size_t at = filter_pos_;
+    if (filter_size_ - at < need) at = 0;  // the tail moves to the ring's start
+    if (writer && !writer->WaitForRegion(filter_ + at, filter_ + at + need))
+      return SZ_ERROR_WRITE;
+    if (at != filter_pos_) {
+      memmove(filter_, filter_ + filter_pos_, filter_tail_);
+      filter_pos_ = 0;
+    }
+    SizeT start = 0, produced = 0;
+    res = DecodePiece(undecoded, &start, &produced);
+    Byte* bytes = filter_ + filter_pos_;
+    memcpy(bytes + filter_tail_, window_ + start, produced);
+    const size_t have = filter_tail_ + produced;
+    size_t done = size_t(z7_BranchConvSt_X86_Dec(bytes, have, x86_pc_, &x86_state_) - bytes);
+    if (unpacked_ == block_unpack_ || res != SZ_OK) done = have;
+    x86_pc_ += UInt32(done);
+    filter_ready_ = done;
+    filter_tail_ = have - done;
+    if (res != SZ_OK) break;
+  }
+  *size = SizeT(std::min<UInt64>(filter_ready_, left));
+  *data = filter_ + filter_pos_;
+  filter_pos_ += *size;
+  filter_ready_ -= *size;
+  return res;
+}
+
 SRes SevenZipReader::StreamHere(const Sink& sink, UInt64 left, UInt32* crc) {
   while (left > 0) {
-    SizeT start = 0, produced = 0;
-    const SRes res = DecodePiece(left, &start, &produced);
+    const Byte* data = nullptr;
+    SizeT produced = 0;
+    const SRes res = NextPiece(left, nullptr, &data, &produced);
     if (produced) {
-      *crc = CrcUpdate(*crc, window_ + start, produced);
+      *crc = CrcUpdate(*crc, data, produced);
       left -= produced;
-      if (!sink(window_ + start, produced)) return SZ_ERROR_WRITE;
+      if (!sink(data, produced)) return SZ_ERROR_WRITE;
     }
     if (res != SZ_OK) return res;
   }
@@ -351,17 +505,20 @@ SRes SevenZipReader::StreamHere(const Sink& sink, UInt64 left, UInt32* crc) {
 SRes SevenZipReader::StreamWithHelper(const Sink& sink, UInt64 left, UInt32* crc) {
   PieceWriter& writer = *writer_;
   writer.Begin(&sink);
-  // The pending pieces lie right behind the decoder's position in the ring;
-  // the next piece (at most piece_ bytes) must not reach them.
-  const size_t most_pending = std::min(window_size_ - piece_, kPiecesAhead * piece_);
+  // Unfiltered: the pending pieces lie right behind the decoder's position
+  // in the window; the next piece (at most piece_ bytes) must not reach
+  // them. Filtered: the filter's ring is checked piece by piece instead.
+  const size_t most_pending =
+      x86_ ? SIZE_MAX : std::min(window_size_ - piece_, kPiecesAhead * piece_);
   SRes res = SZ_OK;
   while (left > 0 && res == SZ_OK) {
     if (!writer.WaitForRoom(most_pending)) break;  // the sink refused a piece
-    SizeT start = 0, produced = 0;
-    res = DecodePiece(left, &start, &produced);
+    const Byte* data = nullptr;
+    SizeT produced = 0;
+    res = NextPiece(left, &writer, &data, &produced);
     if (produced) {
       left -= produced;
-      writer.Post(window_ + start, produced);
+      writer.Post(data, produced);
     }
   }
   // A refused piece came before anything decoded after it.
@@ -370,9 +527,9 @@ SRes SevenZipReader::StreamWithHelper(const Sink& sink, UInt64 left, UInt32* crc
 }
 
 SRes SevenZipReader::Stream(UInt32 index, const Sink& sink) {
-  const UInt32 folder = db_.FileToFolder[index];
+  const UInt32 folder = db_->FileToFolder[index];
   if (folder != stream_folder_) RINOK(StartBlock(folder))
-  const UInt64 left = SzArEx_GetFileSize(&db_, index);
+  const UInt64 left = SzArEx_GetFileSize(db_, index);
   // The window may be just the block's size: never decode past its end.
   if (left > block_size_left_) {
     EndBlock();
@@ -382,13 +539,15 @@ SRes SevenZipReader::Stream(UInt32 index, const Sink& sink) {
   UInt32 crc = CRC_INIT_VAL;
   // The helper needs room in the window for a piece being decoded beside the
   // ones being written.
-  const bool handoff = left > 0 && left >= handoff_from_ && window_size_ >= 2 * piece_ && HaveWriter();
+  const bool handoff = left > 0 && left >= handoff_from_ &&
+                       (x86_ || window_size_ >= 2 * piece_) && HaveWriter();
   SRes res = handoff ? StreamWithHelper(sink, left, &crc) : StreamHere(sink, left, &crc);
-  if (res == SZ_OK && SzBitWithVals_Check(&db_.CRCs, index) &&
-      CRC_GET_DIGEST(crc) != db_.CRCs.Vals[index])
+  position_ += left;
+  if (res == SZ_OK && SzBitWithVals_Check(&db_->CRCs, index) &&
+      CRC_GET_DIGEST(crc) != db_->CRCs.Vals[index])
     res = SZ_ERROR_CRC;
   // A failed block cannot be resumed; a finished one frees its window now.
-  if (res != SZ_OK || unpacked_ == SzAr_GetFolderUnpackSize(&db_.db, folder)) EndBlock();
+  if (res != SZ_OK || block_size_left_ == 0) EndBlock();
   return res;
 }
 

@@ -3,11 +3,19 @@
 //
 // Entries are read in archive order. Two ways to get an entry's bytes:
 //  - Stream(): for blocks with a single LZMA or LZMA2 coder (what 7-Zip
-//    writes for a payload without filters), the block is decoded through a
-//    window of the dictionary's size and handed out piece by piece, so
-//    memory stays at about one dictionary and nothing is decoded twice.
-//  - Extract(): any other block (PPMd, BCJ, BCJ2, delta...) is decoded whole
+//    writes for a payload without filters), or that coder behind the x86
+//    branch filter BCJ (what 7-Zip writes for executables), the block is
+//    decoded through a window of the dictionary's size and handed out piece
+//    by piece, so memory stays at about one dictionary and nothing is decoded
+//    twice. BCJ runs over each piece while it is still in the cache, in a
+//    ring of its own (the window is the decoder's dictionary and must keep
+//    the unfiltered bytes).
+//  - Extract(): any other block (PPMd, BCJ2, delta...) is decoded whole
 //    into memory by the SDK and kept for the block's next entries.
+//
+// A worker reader (NewWorker) shares the database of the reader it came
+// from and reads the archive through a stream of its own: several of them
+// decode different blocks on different threads.
 // Both check each entry's CRC; a CRC error is reported after the streamed
 // bytes were handed out.
 //
@@ -52,7 +60,16 @@ class SevenZipReader {
   void OpenMemory(const void* data, size_t size);
   // Reads the archive database; an SDK result code (SZ_OK on success).
   [[nodiscard]] SRes OpenDatabase();
-  const CSzArEx& db() const { return db_; }
+  const CSzArEx& db() const { return *db_; }
+
+  // Another reader over the same archive and database (which must outlive
+  // it; this reader must have opened it), for another thread; null when the
+  // archive cannot be opened again or memory is short. Each reader is used
+  // by one thread at a time.
+  std::unique_ptr<SevenZipReader> NewWorker() const;
+  // The memory decoding block |folder| holds (window or whole block,
+  // buffers), for the budget of parallel decoding.
+  UInt64 MemoryFor(UInt32 folder) const;
 
   // Whether entry |index| (a file with data) can go through Stream(): its
   // block has one LZMA/LZMA2 coder and the entry is the block's next one.
@@ -73,6 +90,11 @@ class SevenZipReader {
 
  private:
   class PieceWriter;
+  SRes AllocateInput(size_t size);
+  // The next decoded (and filtered) bytes of the block, at most |left|:
+  // |size| bytes at |data|, also when the result is an error. |writer|, when
+  // given, holds pieces not yet handed out that must stay untouched.
+  SRes NextPiece(UInt64 left, PieceWriter* writer, const Byte** data, SizeT* size);
   // The |left| bytes of the current entry, checked into |crc| and handed to
   // |sink| on this thread, or on the helper thread.
   SRes StreamHere(const Sink& sink, UInt64 left, UInt32* crc);
@@ -98,8 +120,12 @@ class SevenZipReader {
   MemoryStream memory_ = {};
   ISeekInStreamPtr stream_ = nullptr;
   CLookToRead2 look_ = {};
-  CSzArEx db_;
+  CSzArEx own_db_;
+  const CSzArEx* db_ = &own_db_;  // a worker's points to its origin's
   bool opened_ = false;
+#ifdef _WIN32
+  std::wstring path_;  // for workers' own streams
+#endif
 
   // Whole-block path.
   UInt32 block_index_ = 0xFFFFFFFF;
@@ -114,6 +140,15 @@ class SevenZipReader {
   Byte* window_ = nullptr;
   size_t window_size_ = 0;
   UInt64 unpacked_ = 0;     // bytes of the block produced so far
+  UInt64 position_ = 0;     // bytes of the block handed to entries so far
+  UInt64 block_unpack_ = 0; // the block's unpacked size
+  // BCJ after the decoder: filtered bytes wait in a ring of their own, ready
+  // ones at |filter_pos_|, then |filter_tail_| decoded ones the filter
+  // still needs more bytes after to convert.
+  bool x86_ = false;
+  UInt32 x86_state_ = 0, x86_pc_ = 0;
+  Byte* filter_ = nullptr;
+  size_t filter_size_ = 0, filter_pos_ = 0, filter_ready_ = 0, filter_tail_ = 0;
   UInt64 block_size_left_ = 0;  // bytes of the block not yet handed to an entry
   UInt64 pack_left_ = 0;    // packed bytes of the block not yet read
 

@@ -1,81 +1,59 @@
 #include "util/archive/seven_zip_unpack.h"
 
-#include <new>
 #include <vector>
 
 #include "util/archive/entry_name.h"
+#include "util/archive/seven_zip_entry.h"
 #include "util/archive/seven_zip_extract.h"
+#include "util/archive/seven_zip_parallel.h"
 #include "util/archive/seven_zip_reader.h"
 
 namespace util {
 namespace {
 
-// Posix mode bits in the high word, marked by this flag (archives made on
-// Unix-like systems); only the low word is Windows attributes then.
-constexpr UInt32 kUnixExtension = 0x8000;
-
-// The entry's name; false when the buffer cannot grow. UTF-16 units are
-// copied one by one, so the name is the same where wchar_t is 32 bits wide.
-bool EntryName(const CSzArEx& db, UInt32 index, std::vector<UInt16>* buffer, std::wstring* name) {
-  size_t length = SzArEx_GetFileNameUtf16(&db, index, nullptr);
-  try {
-    if (buffer->size() < length) buffer->resize(length);
-    SzArEx_GetFileNameUtf16(&db, index, buffer->data());
-    name->assign(buffer->begin(), buffer->begin() + (length ? length - 1 : 0));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+bool Cancelled(const SevenZipUnpackOptions& options) {
+  return options.cancel && options.cancel->load(std::memory_order_relaxed);
 }
 
-// One file entry: decoded (streamed when its block allows), written, closed.
-// Returns 0; -1 when the output passed it over; 11 with |message| set; or
-// the decoder's code.
-int WriteFileEntry(SevenZipReader& reader, UInt32 index, const std::wstring& name,
-                   SevenZipOutput& output, const char** message) {
-  const bool stream = reader.CanStream(index);
-  const Byte* data = nullptr;
-  size_t size = 0;
-  if (!stream) RINOK(reader.Extract(index, &data, &size))
-  const SevenZipOutput::Open open = output.OpenFile(name, SzArEx_GetFileSize(&reader.db(), index));
-  if (open == SevenZipOutput::Open::kFailed) {
-    *message = "can not open output file";
-    return k7zOutputError;
-  }
-  const bool skip = open == SevenZipOutput::Open::kSkipped;
-  bool write_failed = false;
-  if (stream) {
-    // A skipped entry is still decoded: the block's next entries follow it.
-    SRes res = reader.Stream(index, [&](const Byte* piece, size_t n) {
-      write_failed = !skip && !output.Write(piece, n);
-      return !write_failed;
-    });
-    // The reader's write error is always the sink's refusal, also when the
-    // sink threw on the helper thread and so never returned false here.
-    if (res == SZ_ERROR_WRITE) write_failed = true;
-    if (res != SZ_OK && !write_failed) {
-      if (!skip) (void)output.CloseFile();
-      return res;
+// Every entry in archive order on this thread.
+SevenZipRunResult UnpackInOrder(SevenZipReader& reader, SevenZipOutput& output,
+                                const SevenZipUnpackOptions& options) {
+  const CSzArEx& db = reader.db();
+  SevenZipRunResult result;
+  std::vector<UInt16> name_buffer;
+  std::wstring name;
+  StopCheck stop;
+  if (options.cancel) stop = [&options] { return Cancelled(options); };
+  for (UInt32 i = 0; i < db.NumFiles; ++i) {
+    int r = 0;
+    if (Cancelled(options)) {
+      r = kEntryStopped;
+    } else if (!SevenZipEntryName(db, i, &name_buffer, &name)) {
+      r = k7zNoMemory;
+    } else if (SzArEx_IsDir(&db, i)) {
+      output.CreateFolder(name);
+    } else {
+      r = WriteSevenZipFile(reader, i, name, output, stop, &result.message);
+      if (r == kEntrySkipped) continue;
     }
-  } else if (!skip && size) {
-    write_failed = !output.Write(data, size);
+    if (r == kEntryStopped) {
+      result.code = k7zCancelled;
+      break;
+    }
+    if (r != 0) {
+      result.code = r;
+      result.failed = i;
+      break;
+    }
+    ApplySevenZipAttributes(db, i, name, output);
   }
-  if (write_failed) {
-    (void)output.CloseFile();
-    *message = "can not write output file";
-    return k7zOutputError;
-  }
-  // A close error can mean the data never reached the disk.
-  if (!skip && !output.CloseFile()) {
-    *message = "can not close output file";
-    return k7zOutputError;
-  }
-  return skip ? -1 : 0;
+  return result;
 }
 
 }  // namespace
 
-int Unpack7z(SevenZipReader& reader, SevenZipOutput& output, const char** message) {
+int Unpack7z(SevenZipReader& reader, SevenZipOutput& output, const char** message,
+             const SevenZipUnpackOptions& options) {
   *message = nullptr;
   int code = reader.OpenDatabase();
   const CSzArEx& db = reader.db();
@@ -85,36 +63,27 @@ int Unpack7z(SevenZipReader& reader, SevenZipOutput& output, const char** messag
   // Every name is checked before anything is written, so a hostile archive
   // leaves the target untouched.
   for (UInt32 i = 0; code == SZ_OK && i < db.NumFiles; ++i) {
-    if (!EntryName(db, i, &name_buffer, &name)) {
+    if (!SevenZipEntryName(db, i, &name_buffer, &name)) {
       code = k7zNoMemory;
     } else if (!IsSafeEntryName(name)) {
       code = k7zUnsafeEntryName;
       *message = "archive entry name leaves the target folder";
     }
   }
+  if (code != SZ_OK) return code;
 
-  for (UInt32 i = 0; code == SZ_OK && i < db.NumFiles; ++i) {
-    if (!EntryName(db, i, &name_buffer, &name)) {
-      code = k7zNoMemory;
-      break;
-    }
-    if (SzArEx_IsDir(&db, i)) {
-      output.CreateFolder(name);
-    } else {
-      const int r = WriteFileEntry(reader, i, name, output, message);
-      if (r == -1) continue;  // passed over, attributes too
-      if (r != 0) {
-        code = r;
-        break;
-      }
-    }
-    if (SzBitWithVals_Check(&db.Attribs, i)) {
-      UInt32 attributes = db.Attribs.Vals[i];
-      if (attributes & kUnixExtension) attributes &= 0x7FFF;
-      output.SetAttributes(name, attributes);
-    }
-  }
-  return code;
+  SevenZipRunResult result;
+  // One block keeps to this thread: nothing to overlap.
+  if (options.threads < 2 || db.db.NumFolders < 2 ||
+      !UnpackBlocksInParallel(reader, output, options, &result))
+    result = UnpackInOrder(reader, output, options);
+  *message = result.message;
+  // The note of a file that could not be opened names the reported entry
+  // only, whichever thread met its failure first.
+  if (result.failed != kNoSevenZipEntry && result.message == kCannotOpenOutputFile &&
+      SevenZipEntryName(db, result.failed, &name_buffer, &name))
+    output.OpenFailed(name);
+  return result.code;
 }
 
 }  // namespace util

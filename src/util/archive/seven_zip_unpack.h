@@ -2,12 +2,20 @@
 // decoded in archive order (streamed when their block allows, else whole),
 // written through a SevenZipOutput. Extract7z gives it the real folders; the
 // native fuzzer gives it one that keeps nothing. No <windows.h> here.
+//
+// An archive of several solid blocks can be decoded on several threads
+// (seven_zip_parallel.h), each writing its block's entries through a lane of
+// the output; the outcome is the one-thread loop's: the same tree, and the
+// failure of the earliest entry in archive order reported.
 #ifndef VYN_UTIL_ARCHIVE_SEVEN_ZIP_UNPACK_H_
 #define VYN_UTIL_ARCHIVE_SEVEN_ZIP_UNPACK_H_
 
 #include <7zTypes.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace util {
@@ -18,7 +26,9 @@ class SevenZipReader;
 // already shown to stay inside the target. Called on the unpacking thread,
 // except Write: the pieces of a big streamed entry are written from the
 // reader's helper thread while the unpacking thread decodes the next ones.
-// Calls never overlap, and each sees what the previous ones did.
+// Calls never overlap, and each sees what the previous ones did. The lanes
+// (NewLane) are used the same way, each by its own block's thread, at the
+// same time as this output and each other.
 class SevenZipOutput {
  public:
   enum class Open { kOpened, kSkipped, kFailed };
@@ -35,14 +45,37 @@ class SevenZipOutput {
   virtual bool CloseFile() = 0;
   // The attributes the archive stores for entry |name| (Windows bits).
   virtual void SetAttributes(const std::wstring& name, UInt32 attributes) = 0;
+  // Closes and removes the open file of an entry cut short by a stop (a
+  // cancel, or the failure of an earlier entry on another thread): only the
+  // entry whose failure is reported is left half-written.
+  virtual void DiscardFile() { (void)CloseFile(); }
+  // The failure reported for the run is that the file of entry |name| could
+  // not be opened (called once, after the run, on the calling thread).
+  virtual void OpenFailed(const std::wstring& name) { (void)name; }
+  // Another output over the same target, for another thread; null when
+  // this output can serve one thread only (the run then keeps to one).
+  virtual std::unique_ptr<SevenZipOutput> NewLane() { return nullptr; }
+};
+
+struct SevenZipUnpackOptions {
+  // Threads at most that decode the blocks of an archive of several solid
+  // blocks, each block on one (never more than the blocks); 1: one thread.
+  unsigned threads = 1;
+  // Bytes the blocks in flight may hold together (windows, or whole blocks
+  // the SDK decodes); a block waits until others are done, and one block
+  // always runs.
+  UInt64 memory_budget = UINT64_MAX;
+  // Set from any thread to stop the run soon: it ends with k7zCancelled,
+  // unless an entry failed before.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Reads the database of the opened |reader|, refuses the whole archive when
 // any entry name is unsafe (k7zUnsafeEntryName, nothing written), then
 // writes every entry through |output|. Returns a SevenZipResult code or the
 // decoder's; |message| receives the text of 11 and 23 (else null).
-[[nodiscard]] int Unpack7z(SevenZipReader& reader, SevenZipOutput& output,
-                           const char** message);
+[[nodiscard]] int Unpack7z(SevenZipReader& reader, SevenZipOutput& output, const char** message,
+                           const SevenZipUnpackOptions& options = {});
 
 }  // namespace util
 

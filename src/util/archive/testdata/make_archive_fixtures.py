@@ -68,6 +68,18 @@ def manifest(root):
     return "\n".join(lines) + "\n"
 
 
+def packed_block_sizes(archive):
+    """The packed size of each solid block, in the archive's order."""
+    listing = subprocess.run([SEVENZIP, "l", "-slt", archive], env=ENV, check=True,
+                             capture_output=True, text=True).stdout
+    sizes = {}
+    for entry in listing.split("\n\n"):
+        fields = dict(line.split(" = ", 1) for line in entry.splitlines() if " = " in line)
+        if fields.get("Block") and fields.get("Packed Size"):
+            sizes[int(fields["Block"])] = int(fields["Packed Size"])
+    return [sizes[b] for b in sorted(sizes)]
+
+
 def start_header_fix(data):
     """Recomputes the CRCs of a 7z start header after the header changed."""
     data = bytearray(data)
@@ -105,6 +117,9 @@ def make_7z(out, work):
         "lzma_small_dict": ["-m0=LZMA:d=64k", "-ms=on"],
         "ppmd": ["-m0=PPMd", "-ms=on"],
         "bcj": ["-m0=LZMA2", "-mf=BCJ"],
+        # BCJ + LZMA2 in several solid blocks: the blocks are decoded side
+        # by side, each streamed through the filter.
+        "bcj_blocks": ["-m0=LZMA2", "-mf=BCJ", "-ms=2f"],
         "bcj2": ["-mf=BCJ2"],
         "copy": ["-m0=Copy"],
     }
@@ -156,6 +171,21 @@ def make_7z(out, work):
     with open(os.path.join(out, name + ".manifest"), "w", encoding="utf-8") as f:
         f.write(manifest(ref))
 
+    # Two solid blocks of text, the second one's packed data damaged in its
+    # middle: the first block extracts whole, the second fails part-way.
+    two = os.path.join(work, "two")
+    for i, name in enumerate(("a1.txt", "b2.txt")):
+        write(f"{two}/{name}", b"".join(b"%d: block %d of the payload\r\n" % (n * 13, i)
+                                        for n in range(12000)))
+    two_archive = os.path.join(work, "two.7z")
+    run7z("a", "-bd", "-m0=LZMA2", "-ms=1f", two_archive, "a1.txt", "b2.txt", cwd=two)
+    packed = packed_block_sizes(two_archive)
+    assert len(packed) == 2, packed
+    damaged = bytearray(open(two_archive, "rb").read())
+    middle = 32 + packed[0] + packed[1] // 2
+    damaged[middle:middle + 64] = bytes(64)
+    write(f"{out}/blocks_damaged.7z", bytes(damaged))
+
     # Small uncompressed-header archives to mutate.
     small = os.path.join(work, "small")
     write(f"{small}/QQ/evil.txt", b"must never be written\n")
@@ -199,6 +229,14 @@ def make_7z(out, work):
     write(f"{adb}/bin/AdbWinApi.dll", b"api\n")
     write(f"{adb}/bin/other.dll", b"other\n")
     run7z("a", "-bd", os.path.join(out, "adb.7z"), ".", cwd=adb)
+    # The same, a block per file, with a file of some MB that is being
+    # written while another block meets a locked file.
+    write(f"{adb}/data/big.bin", random.Random(3).randbytes(1 << 20) * 3)
+    run7z("a", "-bd", "-ms=off", os.path.join(out, "adb_blocks.7z"), ".", cwd=adb)
+    ref = os.path.join(work, "adb_blocks.ref")
+    run7z("x", "-bd", "-y", "-o" + ref, os.path.join(out, "adb_blocks.7z"))
+    with open(os.path.join(out, "adb_blocks.manifest"), "w", encoding="utf-8") as f:
+        f.write(manifest(ref))
 
     # Names far beyond the old 1000-byte path buffer.
     longn = os.path.join(work, "long")
