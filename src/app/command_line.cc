@@ -27,7 +27,7 @@ const Option kOptions[] = {
     {L"-installpath:", Kind::kWide, nullptr, &S::install_path_option, nullptr},
     {L"-cleanall", Kind::kFlag, &S::clean_all, nullptr, nullptr},
     {L"-lan:", Kind::kNarrow, nullptr, nullptr, &S::language_code},
-    {L"-outputpath:", Kind::kNarrow, nullptr, nullptr, &S::output_path},
+    {L"-outputpath:", Kind::kWide, nullptr, &S::output_path, nullptr},
     {L"-pure", Kind::kFlag, nullptr, nullptr, nullptr},  // handled below: two fields off
     {L"-silent", Kind::kFlag, &S::silent, nullptr, nullptr},
     {L"-auto", Kind::kFlag, &S::auto_install, nullptr, nullptr},

@@ -250,7 +250,7 @@ int RunDownloadMode(const std::vector<std::wstring>& args) {
   (void)util::CreateDirectoryTree((log_folder + L"\\").c_str());
   simlog::LogAssist& log = simlog::LogAssist::GetInstance();
   log.SetPrefix(profile.InstallerLogName() + "Download");
-  log.Init(simlog::LogAssist::kDefaultLevel, util::WideToAnsi(log_folder));
+  log.Init(simlog::LogAssist::kDefaultLevel, log_folder);
 
   int code = kDownloadOk;
   DownloadRequest request;

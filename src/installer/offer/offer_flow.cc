@@ -118,11 +118,8 @@ bool OfferFlow::FetchOfferTool() {
   }
   STAGE_LOG(kAlways, "start to download fusion file.");
   const std::wstring zip = folder_.path() + L"\\tool.zip";
-  // The downloader takes a narrow path: one the code page cannot hold is
-  // refused, never approximated.
-  std::string narrow_zip;
   net::ApiWebClient client;
-  if (!util::WideToAnsiExact(zip, &narrow_zip) || !client.Download(tool_address_, narrow_zip)) {
+  if (!client.Download(tool_address_, zip)) {
     STAGE_LOG(kAlways, "download fusion file failed!");
     return false;
   }
