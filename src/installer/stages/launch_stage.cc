@@ -123,10 +123,9 @@ std::string FindInstanceBySystemType(SessionState&, StageServices& services,
     if (file.empty()) continue;
     std::string type =
         services.config_files->ReadString("setting", "system_type", file.c_str());
-    if (type == system_type) {
-      result = util::WideToAnsi(name);
-      break;
-    }
+    // A folder name the code page cannot hold names no instance the player
+    // would find: passed over rather than approximated.
+    if (type == system_type && util::WideToAnsiExact(name, &result)) break;
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return result;

@@ -145,13 +145,13 @@ TEST_F(LaunchStageTest, StartPackageUsesAnExistingInstanceOrAddsOne) {
   settings_.start_package = L"com.example.game";
   SetStandin(L"VynConsole", L"record", record_);
   PrepareStartPackage(state_, services_);  // none yet: the console adds "Vyn"
-  EXPECT_NE(std::wstring::npos, state_.start_command.find(L" -clone:Vyn -closeGuideHelper"));
+  EXPECT_NE(std::wstring::npos, state_.start_command.find(L" -clone:\"Vyn\" -closeGuideHelper"));
   EXPECT_NE(std::wstring::npos, state_.start_command.find(L"\\\"packageName\\\":\\\"com.example.game\\\""));
   std::string before = ReadTextFile(record_);
   state_.start_command = L"-startcmd-value";
   PrepareStartPackage(state_, services_);  // "Vyn" has system_type 7 now
   EXPECT_EQ(before, ReadTextFile(record_));  // no second "add"
-  EXPECT_NE(std::wstring::npos, state_.start_command.find(L" -clone:Vyn -closeGuideHelper"));
+  EXPECT_NE(std::wstring::npos, state_.start_command.find(L" -clone:\"Vyn\" -closeGuideHelper"));
 }
 
 TEST_F(LaunchStageTest, NameParametersFromTheOwnFileName) {
