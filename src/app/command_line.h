@@ -1,9 +1,6 @@
 // The command line of VynPack.exe and the start-up steps that follow it.
 //
-// Options are matched by containment, in a fixed order, the first match
-// deciding: "-debug" anywhere in "-installpath:D:\my-debug\Vyn" turns debug on
-// and sets no install path. A value is the argument's text after the option's
-// length, so options are expected at the start of their argument.
+// The options themselves: command_line_options.h.
 #ifndef VYN_APP_COMMAND_LINE_H_
 #define VYN_APP_COMMAND_LINE_H_
 
@@ -12,17 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line_options.h"
 #include "app/install_settings.h"
 
 namespace app {
-
-// Values are copied through a working buffer of this many characters
-// (terminator included); longer values are refused (the option is ignored
-// and a note is kept for the log) instead of overflowing it.
-inline constexpr size_t kOptionBufferChars = 2085;
-
-// Applies the options of |args| (the arguments after the program name).
-void ApplyCommandLineOptions(const std::vector<std::wstring>& args, InstallSettings& settings);
 
 // Splits |command_line| as the system does (CommandLineToArgvW) and returns
 // the arguments after the program name.

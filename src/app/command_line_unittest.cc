@@ -37,13 +37,13 @@ TEST(CommandLineTest, OptionsAreMatchedByContainmentInFixedOrder) {
 }
 
 TEST(CommandLineTest, EveryOptionSetsItsField) {
-  InstallSettings s = Options({L"-cleanall", L"-lan:vyn_de", L"-outputpath:C:\\out\\info.txt",
+  InstallSettings s = Options({L"-cleanall", L"-lan:vyn_de", L"-outputpath:C:\\out\\\u0141\u043f\\info.txt",
                                L"-silent", L"-auto", L"-pixel_psh:tag1", L"-startcmd:-x 1",
                                L"-dump", L"-romupdate", L"-startPackageName:com.a.b",
                                L"-engineVersion:1.2", L"-pure", L"unknown", L"-debug"});
   EXPECT_TRUE(s.clean_all);
   EXPECT_EQ(s.language_code, "vyn_de");
-  EXPECT_EQ(s.output_path, "C:\\out\\info.txt");
+  EXPECT_EQ(s.output_path, L"C:\\out\\\u0141\u043f\\info.txt");  // kept whole, never through a code page
   EXPECT_TRUE(s.silent);
   EXPECT_TRUE(s.auto_install);
   EXPECT_EQ(s.pixel_tag, L"tag1");

@@ -24,7 +24,7 @@ struct InstallSettings {
   std::wstring install_path_option;
   bool clean_all = false;
   std::string language_code;  // build setting "language", then "-lan:" (code page)
-  std::string output_path;    // "-outputpath:" (code page)
+  std::wstring output_path;   // "-outputpath:"
   bool request_offer = false;
   bool graphics_check = false;
   bool game_pack = false;
@@ -73,7 +73,7 @@ struct InstallSettings {
 
   // Paths and identity (user data folder here; the rest from process start-up).
   std::wstring user_data_folder;
-  std::string install_info_file;
+  std::wstring install_info_file;
   std::wstring log_folder;
   std::wstring local_app_data_folder;
   std::wstring default_install_folder;

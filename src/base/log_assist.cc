@@ -32,7 +32,7 @@ void LogAssist::Log(const std::string& file, int line, int level, const std::str
   base::PostTaskToThread(base::THREAD_UI, base::NewUnretainedTask(this, &LogAssist::ForwardLog, file, line, level, text));
 }
 
-void LogAssist::Init(int level, const std::string& folder) {
+void LogAssist::Init(int level, const std::wstring& folder) {
   base::PostTaskToThread(base::THREAD_UI, base::NewUnretainedTask(this, &LogAssist::DoInit, level, folder));
 }
 
@@ -53,7 +53,7 @@ void LogAssist::ForwardLog(const std::string& file, int line, int level, const s
   loop->PostTask(base::NewUnretainedTask(this, &LogAssist::WriteLog, file, line, level, text));
 }
 
-void LogAssist::DoInit(int level, const std::string& folder) {
+void LogAssist::DoInit(int level, const std::wstring& folder) {
   if (folder.empty() || initialised_) return;
   initialised_ = true;
   enabled_ = true;
@@ -75,7 +75,7 @@ void LogAssist::DoSetFlags(unsigned int flags) {
     thread->message_loop()->PostTask(base::NewUnretainedTask(this, &LogAssist::SetWriteFlags, flags));
 }
 
-void LogAssist::ChooseLogFile(const std::string& folder) { path_ = PickLogFile(folder, prefix_); }
+void LogAssist::ChooseLogFile(const std::wstring& folder) { path_ = PickLogFile(folder, prefix_); }
 
 void LogAssist::WriteLog(const std::string& file, int line, int level, const std::string& text) {
   unsigned int flags = write_flags_;
@@ -98,7 +98,7 @@ void LogAssist::WriteLog(const std::string& file, int line, int level, const std
     fflush(stdout);
   }
   if ((flags & LOG_FLAG_FILE) && !path_.empty()) {
-    if (FILE* f = fopen(path_.c_str(), "a")) {  // text mode: "\n" is stored as CR LF
+    if (FILE* f = _wfopen(path_.c_str(), L"a")) {  // text mode: "\n" is stored as CR LF
       fprintf(f, "%s", out.c_str());
       fclose(f);
     }

@@ -11,7 +11,7 @@
 //
 // Usage:
 //   LogAssist::GetInstance().SetPrefix("VynInstallerLog");   // main thread
-//   LogAssist::GetInstance().Init(3, ansi_log_folder);
+//   LogAssist::GetInstance().Init(3, log_folder);  // wide: a profile name need not fit the code page
 //   SIMLOG("request %s failed: %d", url.c_str(), code);     // any thread
 //   SIMLOG_DEBUG("only with -debug: %d", value);
 // The macros record __FILE__/__LINE__, format with FormatLogText and leave
@@ -61,7 +61,7 @@ class LogAssist {
   static bool DebugMode();
 
   void Log(const std::string& file, int line, int level, const std::string& text, bool condition);
-  void Init(int level, const std::string& folder);
+  void Init(int level, const std::wstring& folder);
   void SetPrefix(const std::string& prefix) { prefix_ = prefix; }
   void SetFlags(unsigned int flags);
 
@@ -73,13 +73,13 @@ class LogAssist {
  private:
   void ForwardLog(const std::string& file, int line, int level, const std::string& text);
   void WriteLog(const std::string& file, int line, int level, const std::string& text);
-  void DoInit(int level, const std::string& folder);
-  void ChooseLogFile(const std::string& folder);
+  void DoInit(int level, const std::wstring& folder);
+  void ChooseLogFile(const std::wstring& folder);
   void DoSetFlags(unsigned int flags);
   void SetWriteFlags(unsigned int flags) { write_flags_ = flags; }
 
   int level_ = kDefaultLevel;
-  std::string path_;
+  std::wstring path_;
   unsigned int flags_ = kDefaultFlags;
   // The log thread's copy of flags_, updated through its queue so that a
   // change applies from the next line forwarded after it, not to lines

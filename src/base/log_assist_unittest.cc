@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -22,16 +24,19 @@ class LogAssistTest : public testing::Test {
  protected:
   void SetUp() override {
     base::SetThreadLoop(base::THREAD_UI, &ui_loop_);
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    folder_ = std::string(temp) + "vynlog_" + std::to_string(::GetCurrentProcessId()) + "_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name();
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    // A name no Western or Chinese code page holds, as a user profile's can
+    // be: the log must still land exactly there.
+    const char* test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder_ = std::wstring(temp) + L"vynlog_\u0141\u00f3d\u017a_\u041f\u0440_" +
+              std::to_wstring(::GetCurrentProcessId()) + L"_" + std::wstring(test, test + strlen(test));
     log_.SetPrefix("TestLog");
   }
   void TearDown() override {
     LogAssist::SetDebugMode(false);
-    for (const char* name : {"\\TestLog0.log", "\\TestLog1.log"}) ::DeleteFileA((folder_ + name).c_str());
-    ::RemoveDirectoryA(folder_.c_str());
+    for (const wchar_t* name : {L"\\TestLog0.log", L"\\TestLog1.log"}) ::DeleteFileW((folder_ + name).c_str());
+    ::RemoveDirectoryW(folder_.c_str());
   }
 
   // Runs the UI loop until the tasks posted so far have run, then waits
@@ -48,7 +53,8 @@ class LogAssistTest : public testing::Test {
   }
 
   std::string ReadFile(int index) {
-    std::ifstream in(folder_ + "\\TestLog" + std::to_string(index) + ".log", std::ios::binary);
+    std::ifstream in(std::filesystem::path(folder_ + L"\\TestLog" + std::to_wstring(index) + L".log"),
+                     std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -58,7 +64,7 @@ class LogAssistTest : public testing::Test {
   LogAssist log_;
   base::AtExitRegistry at_exit_;
   base::MessageLoop ui_loop_{base::LOOP_UI};
-  std::string folder_;
+  std::wstring folder_;
 };
 
 const std::regex kStamp(R"(\d{4}\.\d{1,2}\.\d{1,2} \d\d:\d\d:\d\d:\d\d\d )");
@@ -101,17 +107,17 @@ TEST_F(LogAssistTest, DebugModeAddsTheSourceAndLevelFlagAddsTheLevel) {
 }
 
 TEST_F(LogAssistTest, SecondInitAndEmptyFolderChangeNothing) {
-  log_.Init(3, "");
+  log_.Init(3, L"");
   log_.Log("a.cc", 1, 3, "dropped: empty folder", true);
   Flush();
   EXPECT_EQ(log_.log_thread(), nullptr);
 
   log_.Init(3, folder_);
-  log_.Init(3, folder_ + "_other");
+  log_.Init(3, folder_ + L"_other");
   log_.Log("a.cc", 2, 3, "kept", true);
   Flush();
   EXPECT_NE(ReadFile(0).find(" kept\r\n"), std::string::npos);
-  EXPECT_EQ(::GetFileAttributesA((folder_ + "_other").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(::GetFileAttributesW((folder_ + L"_other").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(LogAssistTest, OverlongLineStillEndsWithABreak) {

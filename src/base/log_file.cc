@@ -3,30 +3,32 @@
 #include <windows.h>
 
 #include "util/scoped_handle.h"
+#include "util/text_convert.h"
 
 namespace simlog {
 namespace {
 
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+bool IsAbsolute(const std::wstring& path) {
+  return (path.size() >= 2 && path[1] == L':') ||
+         (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
 }
 
-std::string ExecutableFolder() {
-  char path[MAX_PATH] = {};
-  DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string full(path, n < MAX_PATH ? n : 0);
-  size_t slash = full.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : full.substr(0, slash);
+std::wstring ExecutableFolder() {
+  wchar_t path[MAX_PATH] = {};
+  DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring full(path, n < MAX_PATH ? n : 0);
+  size_t slash = full.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : full.substr(0, slash);
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
+std::wstring Join(const std::wstring& folder, const std::wstring& name) {
   if (folder.empty()) return name;
-  char last = folder.back();
-  return last == '\\' || last == '/' ? folder + name : folder + "\\" + name;
+  wchar_t last = folder.back();
+  return last == L'\\' || last == L'/' ? folder + name : folder + L"\\" + name;
 }
 
-bool IsDirectory(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
+bool IsDirectory(const std::wstring& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -35,10 +37,10 @@ struct FileFacts {
   int64_t size = 0;
 };
 
-FileFacts ReadFacts(const std::string& path) {
+FileFacts ReadFacts(const std::wstring& path) {
   FileFacts facts;
   util::ScopedFileHandle file(
-      ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return facts;
   ::GetFileTime(file.get(), nullptr, nullptr, &facts.last_write);
   LARGE_INTEGER size;
@@ -48,26 +50,27 @@ FileFacts ReadFacts(const std::string& path) {
 
 }  // namespace
 
-std::string PickLogFile(const std::string& folder, const std::string& prefix) {
-  std::string dir = IsAbsolute(folder) ? folder : Join(ExecutableFolder(), folder);
+std::wstring PickLogFile(const std::wstring& folder, const std::string& prefix) {
+  std::wstring dir = IsAbsolute(folder) ? folder : Join(ExecutableFolder(), folder);
   if (!IsDirectory(dir)) {
-    if (::GetFileAttributesA(dir.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      ::SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
-      ::DeleteFileA(dir.c_str());
+    if (::GetFileAttributesW(dir.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      ::SetFileAttributesW(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ::DeleteFileW(dir.c_str());
     }
-    ::CreateDirectoryA(dir.c_str(), nullptr);
+    ::CreateDirectoryW(dir.c_str(), nullptr);
   }
-  if (!IsDirectory(dir)) return std::string();
+  if (!IsDirectory(dir)) return std::wstring();
 
-  std::string candidates[2];
+  const std::wstring wide_prefix = util::AnsiToWide(prefix);
+  std::wstring candidates[2];
   FileFacts facts[2];
   for (int i = 0; i < 2; ++i) {
-    candidates[i] = Join(dir, prefix + std::to_string(i) + ".log");
+    candidates[i] = Join(dir, wide_prefix + std::to_wstring(i) + L".log");
     facts[i] = ReadFacts(candidates[i]);
     if (facts[i].size < kLogFileLimit) return candidates[i];
   }
   int older = ::CompareFileTime(&facts[1].last_write, &facts[0].last_write) < 0 ? 1 : 0;
-  ::DeleteFileA(candidates[older].c_str());
+  ::DeleteFileW(candidates[older].c_str());
   return candidates[older];
 }
 

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -101,21 +102,24 @@ TEST(StripAccessTokenTest, LeavesOutTheTokenValueOnly) {
 class PickLogFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    folder_ = std::string(temp) + "vynpick_" + std::to_string(::GetCurrentProcessId()) + "_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name();
-    ::CreateDirectoryA(folder_.c_str(), nullptr);
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    // Outside every code page the installer meets: the folder is a user
+    // profile's, and its name must reach the file system unchanged.
+    const char* test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder_ = std::wstring(temp) + L"vynpick_\u0141\u4e2d_" + std::to_wstring(::GetCurrentProcessId()) +
+              L"_" + std::wstring(test, test + strlen(test));
+    ::CreateDirectoryW(folder_.c_str(), nullptr);
   }
   void TearDown() override {
-    for (int i = 0; i < 2; ++i) ::DeleteFileA(File(i).c_str());
-    ::RemoveDirectoryA(folder_.c_str());
+    for (int i = 0; i < 2; ++i) ::DeleteFileW(File(i).c_str());
+    ::RemoveDirectoryW(folder_.c_str());
   }
-  std::string File(int i) const { return folder_ + "\\P" + std::to_string(i) + ".log"; }
+  std::wstring File(int i) const { return folder_ + L"\\P" + std::to_wstring(i) + L".log"; }
   // Writes |size| bytes and sets the last write time |age_days| in the past.
   void Make(int i, size_t size, int age_days) {
-    { std::ofstream(File(i), std::ios::binary) << std::string(size, 'x'); }
-    HANDLE h = ::CreateFileA(File(i).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    { std::ofstream(std::filesystem::path(File(i)), std::ios::binary) << std::string(size, 'x'); }
+    HANDLE h = ::CreateFileW(File(i).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     SYSTEMTIME st = {2024, 3, 0, static_cast<WORD>(10 - age_days), 12, 0, 0, 0};
     FILETIME ft;
@@ -123,9 +127,9 @@ class PickLogFileTest : public testing::Test {
     ::SetFileTime(h, nullptr, nullptr, &ft);
     ::CloseHandle(h);
   }
-  bool Exists(int i) const { return ::GetFileAttributesA(File(i).c_str()) != INVALID_FILE_ATTRIBUTES; }
+  bool Exists(int i) const { return ::GetFileAttributesW(File(i).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-  std::string folder_;
+  std::wstring folder_;
 };
 
 TEST_F(PickLogFileTest, RotationChoices) {
@@ -143,7 +147,7 @@ TEST_F(PickLogFileTest, RotationChoices) {
       {200000, 1, 200000, 1, 0, true},    // both full, same time: file 0
   };
   for (const auto& c : cases) {
-    for (int i = 0; i < 2; ++i) ::DeleteFileA(File(i).c_str());
+    for (int i = 0; i < 2; ++i) ::DeleteFileW(File(i).c_str());
     if (c.size0 >= 0) Make(0, c.size0, c.age0);
     if (c.size1 >= 0) Make(1, c.size1, c.age1);
     EXPECT_EQ(PickLogFile(folder_, "P"), File(c.expected)) << c.size0 << "/" << c.size1;
@@ -154,21 +158,21 @@ TEST_F(PickLogFileTest, RotationChoices) {
 }
 
 TEST_F(PickLogFileTest, MakesTheFolderReplacingAFileAndResolvesRelativeFolders) {
-  std::string sub = folder_ + "\\logs";
-  { std::ofstream(sub) << "in the way"; }
-  EXPECT_EQ(PickLogFile(sub, "P"), sub + "\\P0.log");
-  DWORD attributes = ::GetFileAttributesA(sub.c_str());
+  std::wstring sub = folder_ + L"\\logs";
+  { std::ofstream(std::filesystem::path(sub)) << "in the way"; }
+  EXPECT_EQ(PickLogFile(sub, "P"), sub + L"\\P0.log");
+  DWORD attributes = ::GetFileAttributesW(sub.c_str());
   EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
-  ::RemoveDirectoryA(sub.c_str());
+  ::RemoveDirectoryW(sub.c_str());
 
-  char exe[MAX_PATH];
-  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string exe_dir(exe, std::strrchr(exe, '\\') - exe);
-  std::string rel = "vynpick_rel_" + std::to_string(::GetCurrentProcessId());
-  EXPECT_EQ(PickLogFile(rel, "P"), exe_dir + "\\" + rel + "\\P0.log");
-  ::RemoveDirectoryA((exe_dir + "\\" + rel).c_str());
+  wchar_t exe[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring exe_dir(exe, wcsrchr(exe, L'\\') - exe);
+  std::wstring rel = L"vynpick_rel_\u0141_" + std::to_wstring(::GetCurrentProcessId());
+  EXPECT_EQ(PickLogFile(rel, "P"), exe_dir + L"\\" + rel + L"\\P0.log");
+  ::RemoveDirectoryW((exe_dir + L"\\" + rel).c_str());
 
-  EXPECT_EQ(PickLogFile(folder_ + "\\no\\such\\levels", "P"), "");  // one level only
+  EXPECT_EQ(PickLogFile(folder_ + L"\\no\\such\\levels", "P"), L"");  // one level only
 }
 
 }  // namespace

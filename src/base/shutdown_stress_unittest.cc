@@ -15,6 +15,7 @@
 #include "base/message_loop.h"
 #include "base/thread.h"
 #include "base/thread_registry.h"
+#include "util/text_convert.h"
 
 namespace base {
 namespace {
@@ -51,7 +52,7 @@ TEST(ShutdownStressTest, StoppingThreadsWhilePostingNeitherHangsNorLeaks) {
   ::GetTempPathA(MAX_PATH, temp);
   std::string folder = std::string(temp) + "vynstress_" + std::to_string(::GetCurrentProcessId());
   log.SetPrefix("Stress");
-  log.Init(3, folder);
+  log.Init(3, util::AnsiToWide(folder));
 
   // Each poster posts a third before the stop begins, a third while the
   // threads stop, and the rest once they have stopped (all dropped).

@@ -162,7 +162,7 @@ TEST_F(URLFetcherTest, ShortBodyLeavesADebugLogLine) {
   std::string folder = std::string(temp) + "vyn_fetchlog_" + std::to_string(::GetCurrentProcessId());
   log.SetPrefix("FetchLog");
   simlog::LogAssist::SetDebugMode(true);
-  log.Init(3, folder);
+  log.Init(3, util::AnsiToWide(folder));
   Recorder recorder;
   Fetch(FetchSpec(standin_.HttpUrl("/files/fetch_short.bin", "cut=20000"),
                   Scratch("fetch_short.out")),

@@ -35,7 +35,7 @@ void PreparePaths(app::InstallSettings& settings, const app::IAppConfig& profile
   settings.install_info_file =
       !settings.output_path.empty()
           ? settings.output_path
-          : util::WideToAnsi(settings.local_app_data_folder + L"\\install_info.txt");
+          : settings.local_app_data_folder + L"\\install_info.txt";
   settings.log_folder = profile.InstallerLogFolder();
   (void)util::CreateDirectoryTree(settings.log_folder.c_str());
   settings.default_install_folder =
@@ -55,7 +55,7 @@ void StartLog(app::InstallSettings& settings, const app::IAppConfig& profile) {
   simlog::LogAssist& log = simlog::LogAssist::GetInstance();
   simlog::LogAssist::SetDebugMode(settings.debug);
   log.SetPrefix(profile.InstallerLogName());
-  log.Init(simlog::LogAssist::kDefaultLevel, util::WideToAnsi(settings.log_folder));
+  log.Init(simlog::LogAssist::kDefaultLevel, settings.log_folder);
   for (const std::string& note : settings.startup_notes) SIMLOG("%s", note.c_str());
   settings.startup_notes.clear();
 }

@@ -23,11 +23,11 @@ void WriteStdout(const std::string& text) {
   (void)::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-SilentStatus::SilentStatus(std::string install_info_file) : file_(std::move(install_info_file)) {}
+SilentStatus::SilentStatus(std::wstring install_info_file) : file_(std::move(install_info_file)) {}
 
 void SilentStatus::CreateEmpty() {
   std::lock_guard<std::mutex> hold(g_status_lock);
-  if (FILE* f = std::fopen(file_.c_str(), "w+")) std::fclose(f);
+  if (FILE* f = _wfopen(file_.c_str(), L"w+")) std::fclose(f);
 }
 
 void SilentStatus::WriteProgress(double fraction) {
@@ -51,7 +51,7 @@ void SilentStatus::WriteLine(const std::string& text) {
 
 void SilentStatus::AppendToFile(const std::string& text) {
   if (file_.empty()) return;
-  FILE* f = std::fopen(file_.c_str(), "a+");
+  FILE* f = _wfopen(file_.c_str(), L"a+");
   if (!f) return;
   std::fwrite(text.data(), 1, text.size(), f);
   std::fflush(f);

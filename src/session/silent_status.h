@@ -17,8 +17,9 @@ namespace session {
 
 class SilentStatus {
  public:
-  // |install_info_file| is 8-bit (the code page), as the settings keep it.
-  explicit SilentStatus(std::string install_info_file);
+  // |install_info_file| is wide: it lies in the user's profile or wherever
+  // the caller chose, neither of which need fit the code page.
+  explicit SilentStatus(std::wstring install_info_file);
 
   // Creates the file empty ("w+").
   void CreateEmpty();
@@ -34,7 +35,7 @@ class SilentStatus {
 
  private:
   void AppendToFile(const std::string& text);
-  std::string file_;
+  std::wstring file_;
 };
 
 // Writes |text| to the process's standard output handle (whatever the

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "vynpack/download_request.h"
+
 namespace vynpack {
 
 // Exit codes of the download mode.
@@ -28,25 +30,6 @@ enum DownloadExit : int {
   kDownloadFailed = 4,         // the transfer failed (server, network, cut short)
   kDownloadWrongSize = 5,      // the transfer ended but FILE does not hold N bytes
 };
-
-struct DownloadRequest {
-  std::string url;     // UTF-8
-  uint64_t size = 0;   // N, bytes
-  std::wstring path;   // FILE
-  bool silence = false;
-};
-
-// True when the arguments (argv without the program) ask for the download
-// mode: any of "-url:", "-size:" or "-downloadpath:" is present. Such a
-// process never becomes an installer, even when the rest is malformed.
-bool IsDownloadCommandLine(const std::vector<std::wstring>& args);
-
-// Reads the request. False (with |error| saying why) when the address or
-// the file is missing or empty, N is not a decimal number from 1 to
-// 4 GiB - 1 (the transfer's offsets are 32-bit), an option is given twice,
-// or an argument is none of the four options.
-bool ParseDownloadRequest(const std::vector<std::wstring>& args, DownloadRequest* request,
-                          std::string* error);
 
 // The arguments of GetCommandLineW(), without the program.
 std::vector<std::wstring> ProcessArguments();

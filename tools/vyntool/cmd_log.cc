@@ -28,7 +28,7 @@ int RunLogDemo(const Args& args) {
   simlog::LogAssist& log = simlog::LogAssist::GetInstance();
   simlog::LogAssist::SetDebugMode(args.size() == 4);
   log.SetPrefix(util::WideToAnsi(args[1]));
-  log.Init(simlog::LogAssist::kDefaultLevel, util::WideToAnsi(args[0]));
+  log.Init(simlog::LogAssist::kDefaultLevel, args[0]);
   for (long i = 1; i <= count; ++i) SIMLOG("logdemo line %ld", i);
 
   // The quit runs after every forwarding task; stopping the log thread then

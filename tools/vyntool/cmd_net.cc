@@ -93,7 +93,7 @@ int RunApi(const Args& raw_args) {
   if (verb == L"download" && args.size() == 3) {
     if (on_api_host) url = net::ApiBaseUrl() + url;
     PrintLine("url=" + net::MaskAccessToken(url));
-    bool ok = client.Download(url, util::WideToAnsi(args[2]));
+    bool ok = client.Download(url, args[2]);
     PrintLine(std::string("ok=") + (ok ? "1" : "0"));
     return ok ? 0 : 1;
   }

@@ -605,7 +605,7 @@ int RunStage(const Args& all_args) {
   simlog::LogAssist::SetDebugMode(settings.debug);
   log.SetPrefix(app::GetAppConfig().InstallerLogName());
   (void)util::CreateDirectoryTree(settings.log_folder.c_str());
-  log.Init(simlog::LogAssist::kDefaultLevel, util::WideToAnsi(settings.log_folder));
+  log.Init(simlog::LogAssist::kDefaultLevel, settings.log_folder);
   g_real_log = installer::SetStageLogSink(&PrintAndLog);
 
   stages::JobReportSender sender;

@@ -1,8 +1,5 @@
 #include "installer/offer/offer_flow.h"
 
-#include <json/reader.h>
-#include <json/value.h>
-
 #include <cctype>
 #include <cstdio>
 
@@ -10,6 +7,7 @@
 #include "base/task.h"
 #include "base/thread_registry.h"
 #include "installer/offer/ad_window.h"
+#include "installer/offer/offer_reply.h"
 #include "installer/stage_log.h"
 #include "net/api/api_common_params.h"
 #include "net/api/api_web_client.h"
@@ -64,14 +62,8 @@ void OfferFlow::OnOfferReply(const std::string& reply) {
     query_done_ = true;
     return;
   }
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  // No error text: jsoncpp 1.9.5 reads past the end of the input while
-  // formatting it for some replies (a comment ending in "\r").
-  if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, nullptr) ||
-      !root.isObject()) {
+  const OfferReply read = ReadOfferReply(reply);
+  if (!read.parsed) {
     STAGE_LOG(kAlways, "parse IS infor failed!");
     offer_available_ = false;
     query_done_ = true;
@@ -79,21 +71,13 @@ void OfferFlow::OnOfferReply(const std::string& reply) {
   }
   // "errNo" and "retMsg" are kept for the log and tools only: the offer's
   // own "state" decides, even beside a non-zero "errNo".
-  if (root["errNo"].isString()) reply_err_no_ = root["errNo"].asString();
-  if (root["retMsg"].isString()) reply_ret_msg_ = root["retMsg"].asString();
-  if (!root.isMember("retData")) return;
-  const Json::Value& data = root["retData"];
+  if (read.err_no) reply_err_no_ = *read.err_no;
+  if (read.ret_msg) reply_ret_msg_ = *read.ret_msg;
+  if (!read.has_ret_data) return;
   const bool install_clicked = state_ && state_->user_clicked_install;
-  if (data.isObject()) {
-    const Json::Value& offer_state = data["state"];
-    if (!install_clicked && offer_state.isString() && offer_state.asString() == "true")
-      offer_available_ = true;
-  }
-  if (data.isObject() && data["SDK"].isObject()) {
-    const Json::Value& sdk = data["SDK"];
-    if (sdk["url"].isString()) tool_address_ = sdk["url"].asString();
-    if (sdk["md5"].isString()) tool_checksum_ = sdk["md5"].asString();
-  }
+  if (!install_clicked && read.offer_on) offer_available_ = true;
+  if (read.tool_address) tool_address_ = *read.tool_address;
+  if (read.tool_checksum) tool_checksum_ = *read.tool_checksum;
   // Last: the file thread reads the tool's address once it sees this.
   query_done_ = true;
 }
@@ -118,11 +102,8 @@ bool OfferFlow::FetchOfferTool() {
   }
   STAGE_LOG(kAlways, "start to download fusion file.");
   const std::wstring zip = folder_.path() + L"\\tool.zip";
-  // The downloader takes a narrow path: one the code page cannot hold is
-  // refused, never approximated.
-  std::string narrow_zip;
   net::ApiWebClient client;
-  if (!util::WideToAnsiExact(zip, &narrow_zip) || !client.Download(tool_address_, narrow_zip)) {
+  if (!client.Download(tool_address_, zip)) {
     STAGE_LOG(kAlways, "download fusion file failed!");
     return false;
   }

@@ -10,6 +10,7 @@
 #include "base/task.h"
 #include "base/thread.h"
 #include "installer/offer/ad_window.h"
+#include "installer/offer/offer_reply.h"
 #include "installer/offer/offer_test_support.h"
 #include "installer/stages/report_sender.h"
 #include "net/api/api_settings.h"

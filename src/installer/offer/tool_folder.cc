@@ -91,15 +91,6 @@ void RunToolStepHook(const char* step, const std::wstring& folder) {
   if (ToolStepHook hook = g_step_hook.load()) hook(step, folder);
 }
 
-bool IsHttpsAddress(const std::string& address) {
-  static constexpr char kScheme[] = "https://";
-  if (address.size() <= sizeof(kScheme) - 1) return false;
-  for (size_t i = 0; i < sizeof(kScheme) - 1; ++i) {
-    if (std::tolower(static_cast<unsigned char>(address[i])) != kScheme[i]) return false;
-  }
-  return true;
-}
-
 std::string FileMd5(const std::wstring& path) {
   util::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -37,9 +37,6 @@ inline constexpr wchar_t kToolFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;B
 // by |descriptor|). False when it cannot be made.
 [[nodiscard]] bool MakeToolFolderDescriptor(util::ScopedLocalMem* descriptor);
 
-// True when |address| is an https address ("https://" and a host), any case.
-bool IsHttpsAddress(const std::string& address);
-
 // MD5 of a file's bytes as lower-case hex; empty when it cannot be read.
 std::string FileMd5(const std::wstring& path);
 // The same through an open handle, from its start.

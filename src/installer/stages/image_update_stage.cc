@@ -5,7 +5,6 @@
 #include <cctype>
 #include <utility>
 #include <vector>
-#include <json/value.h>
 
 #include "app/config_file.h"
 #include "app/install_settings.h"
@@ -17,7 +16,6 @@
 #include "installer/stages/deletion_guard.h"
 #include "installer/stages/image_migration.h"
 #include "net/api/api_common_params.h"
-#include "net/api/api_reply.h"
 #include "net/api/api_web_client.h"
 #include "util/file_util.h"
 #include "util/folder_walk.h"
@@ -140,27 +138,6 @@ bool FullImageVersion(const std::string& image_version, std::string* full_versio
 bool IsImageVersionText(const std::string& text) {
   return !text.empty() && text.size() <= kMaxImageVersionDigits &&
          text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool ReadImageListReply(const std::string& reply, ImageList* list, bool* accepted) {
-  *accepted = false;
-  net::ApiReply parsed;
-  if (!parsed.Parse(reply)) return false;
-  if (!parsed.succeeded()) return true;
-  *accepted = true;
-  const Json::Value& data = parsed.ret_data();
-  if (!data.isArray() && !data.isNull()) return true;
-  list->clear();
-  for (const Json::Value& item : data) {
-    if (!item.isObject()) continue;
-    ImageEntry entry;
-    entry.version = item["version"].isString() ? item["version"].asString() : std::string();
-    entry.size = item["size"].isIntegral() ? item["size"].asInt64() : 0;
-    entry.md5 = item["md5"].isString() ? item["md5"].asString() : std::string();
-    entry.url = item["url"].isString() ? item["url"].asString() : std::string();
-    (*list)[entry.version] = entry;
-  }
-  return true;
 }
 
 std::wstring DiskArchivePath(const std::wstring& install_folder, const std::string& v) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "installer/stages/image_list_reply.h"
 #include "installer/stages/session_state.h"
 #include "installer/stages/stage_services.h"
 
@@ -31,19 +32,6 @@ bool FullImageVersion(const std::string& image_version, std::string* full_versio
 // kMaxImageVersionDigits decimal digits.
 inline constexpr size_t kMaxImageVersionDigits = 4;
 bool IsImageVersionText(const std::string& text);
-
-struct ImageEntry {
-  std::string version;  // full version, the key
-  int64_t size = 0;
-  std::string md5;
-  std::string url;
-};
-using ImageList = std::map<std::string, ImageEntry>;
-
-// Reads the image list reply. False when it is not a JSON object ("request
-// rom info failed."); |accepted| false when "errNo" is not "0". With
-// "retData" an array (or null) |list| is rebuilt from it.
-bool ReadImageListReply(const std::string& reply, ImageList* list, bool* accepted);
 
 // Paths of the update for image version |v|.
 std::wstring DiskArchivePath(const std::wstring& install_folder, const std::string& v);

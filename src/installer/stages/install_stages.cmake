@@ -6,6 +6,7 @@ target_sources(vyn_stages PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/extraction_result.cc
   ${CMAKE_CURRENT_LIST_DIR}/firewall_stage.cc
   ${CMAKE_CURRENT_LIST_DIR}/game_pack_stage.cc
+  ${CMAKE_CURRENT_LIST_DIR}/image_list_reply.cc
   ${CMAKE_CURRENT_LIST_DIR}/image_update_stage.cc
   ${CMAKE_CURRENT_LIST_DIR}/install_chain.cc
   ${CMAKE_CURRENT_LIST_DIR}/install_hooks.cc

@@ -14,6 +14,7 @@
 #include "installer/stages/launch_text.h"
 #include "installer/stages/previous_install.h"
 #include "util/file_util.h"
+#include "util/process_util.h"
 #include "util/scoped_handle.h"
 #include "util/special_folder.h"
 #include "util/text_convert.h"
@@ -65,6 +66,11 @@ void FirstPlayerStart(SessionState& state, StageServices& services, const Instal
         STAGE_LOG(kAlways, "wait for InitDevice time out!");
         state.init_timed_out = true;
         state.reboot_needed = true;
+        // Given up on: ended (this process only, by its handle) before the
+        // service folder is copied and instances are added, which it would
+        // otherwise still be writing.
+        if (!util::EndProcessAndWait(process.get()))
+          STAGE_LOG(kAlways, "InitDevice player could not be ended");
         break;
       }
       if (progress + 0.001 <= 0.998) {
@@ -123,10 +129,9 @@ std::string FindInstanceBySystemType(SessionState&, StageServices& services,
     if (file.empty()) continue;
     std::string type =
         services.config_files->ReadString("setting", "system_type", file.c_str());
-    if (type == system_type) {
-      result = util::WideToAnsi(name);
-      break;
-    }
+    // A folder name the code page cannot hold names no instance the player
+    // would find: passed over rather than approximated.
+    if (type == system_type && util::WideToAnsiExact(name, &result)) break;
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return result;

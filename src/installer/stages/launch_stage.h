@@ -23,7 +23,8 @@ void ReadInstallerNameParameters(SessionState& state, StageServices& services,
 // Starts the player with "-loadVm" ("-loadAllSaveData" with keep data) and
 // polls it (hooks: 1 s, 180 times), moving the progress from 0.93 by 0.001
 // up to 0.998, then 0.999. Past the limit: "wait for InitDevice time out!",
-// init timed out and reboot needed set, the player left running. Then,
+// init timed out and reboot needed set, and the player this call started is
+// ended (util::EndProcessAndWait) and gone before anything goes on. Then,
 // unless silent, MoveServiceFolder; then the instance registration.
 void FirstPlayerStart(SessionState& state, StageServices& services,
                       const InstallHooks& hooks = DefaultInstallHooks());

@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "installer/stages/engine_stage.h"
 #include "installer/stages/image_update_stage.h"
 #include "installer/stages/install_stages_test_support.h"
 #include "util/process_util.h"
+#include "util/scoped_handle.h"
 #include "util/testdata/test_support.h"
 #include "util/text_convert.h"
 
@@ -104,12 +106,24 @@ TEST_F(LaunchStageTest, FirstStartArgumentsAndEnd) {
   }
 }
 
-// The player runs past the limit (shortened to 5 polls of 50 ms).
-TEST_F(LaunchStageTest, FirstStartTimesOut) {
+// A player that never gets ready (shortened limit: 5 polls of 50 ms) is
+// given up on and ended before the stage goes on; another player from the
+// same folder, which the stage did not start, keeps running.
+TEST_F(LaunchStageTest, FirstStartTimesOutAndEndsOnlyItsPlayer) {
   settings_.silent = true;
   hooks_.first_start_poll_ms = 50;
   hooks_.first_start_max_polls = 5;
-  SetStandin(L"Vyn", L"delay_ms", L"1500");  // "-loadVm" ends at once otherwise
+  SetStandin(L"Vyn", L"delay_ms", L"600000");  // "-loadVm" ends at once otherwise
+  const std::wstring player = settings_.install_folder + L"\\bin\\Vyn.exe";
+  std::wstring other_command = L"\"" + player + L"\" -other";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION other = {};
+  ASSERT_TRUE(::CreateProcessW(nullptr, other_command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &other));
+  util::ScopedHandle other_process(other.hProcess);
+  ::CloseHandle(other.hThread);
+
   FirstPlayerStart(state_, services_, hooks_);
   EXPECT_TRUE(state_.init_timed_out);
   EXPECT_TRUE(state_.reboot_needed);
@@ -118,7 +132,17 @@ TEST_F(LaunchStageTest, FirstStartTimesOut) {
   EXPECT_EQ(0.999, progress_.back());
   for (double p : progress_) EXPECT_LE(p, 0.999);
   EXPECT_NEAR(0.934, progress_[progress_.size() - 2], 1e-9);
-  ::Sleep(1700);  // the player left running ends before its folder goes
+
+  // Of this folder's players only the one the stage did not start is left.
+  std::vector<uint32_t> running;
+  for (uint32_t pid : util::FindProcessesByName(L"Vyn.exe")) {
+    std::wstring image;
+    if (util::GetProcessImagePath(pid, &image) && _wcsicmp(image.c_str(), player.c_str()) == 0)
+      running.push_back(pid);
+  }
+  EXPECT_EQ(std::vector<uint32_t>{other.dwProcessId}, running);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), ::WaitForSingleObject(other_process.get(), 0));
+  (void)util::EndProcessAndWait(other_process.get());
 }
 
 TEST_F(LaunchStageTest, InstancesThroughTheConsole) {
@@ -145,13 +169,13 @@ TEST_F(LaunchStageTest, StartPackageUsesAnExistingInstanceOrAddsOne) {
   settings_.start_package = L"com.example.game";
   SetStandin(L"VynConsole", L"record", record_);
   PrepareStartPackage(state_, services_);  // none yet: the console adds "Vyn"
-  EXPECT_NE(std::wstring::npos, state_.start_command.find(L" -clone:Vyn -closeGuideHelper"));
+  EXPECT_NE(std::wstring::npos, state_.start_command.find(L" -clone:\"Vyn\" -closeGuideHelper"));
   EXPECT_NE(std::wstring::npos, state_.start_command.find(L"\\\"packageName\\\":\\\"com.example.game\\\""));
   std::string before = ReadTextFile(record_);
   state_.start_command = L"-startcmd-value";
   PrepareStartPackage(state_, services_);  // "Vyn" has system_type 7 now
   EXPECT_EQ(before, ReadTextFile(record_));  // no second "add"
-  EXPECT_NE(std::wstring::npos, state_.start_command.find(L" -clone:Vyn -closeGuideHelper"));
+  EXPECT_NE(std::wstring::npos, state_.start_command.find(L" -clone:\"Vyn\" -closeGuideHelper"));
 }
 
 TEST_F(LaunchStageTest, NameParametersFromTheOwnFileName) {

@@ -87,9 +87,10 @@ std::wstring JsonEscape(std::wstring_view text) {
 std::wstring StartPackageCommand(std::wstring_view package_name, std::wstring_view instance_name) {
   std::wstring json = L"{\"from\":\"MultiDeckManager\",\"isAutoStartup\":true,\"packageName\":\"" +
                       JsonEscape(package_name) + L"\"}";
+  // The instance name is the console's output or a folder name under the
+  // install folder (which users may modify): quoted like every other value.
   return L"-preloadInfo:'" + util::EscapeQuotesInArgument(json) + L"' -clone:" +
-         std::wstring(instance_name) +
-         L" -closeGuideHelper";
+         util::QuoteArgument(instance_name) + L" -closeGuideHelper";
 }
 
 }  // namespace stages

@@ -39,11 +39,12 @@ std::wstring JsonEscape(std::wstring_view text);
 
 // The start command of a start package:
 //   -preloadInfo:'{\"from\":\"MultiDeckManager\",\"isAutoStartup\":true,
-//   \"packageName\":\"PKG\"}' -clone:NAME -closeGuideHelper
+//   \"packageName\":\"PKG\"}' -clone:"NAME" -closeGuideHelper
 // (one line, no blanks in the JSON). The package name is JSON text, and the
 // JSON is quoted for the command line (each quotation mark gets a
 // backslash, and backslashes before one are doubled), so no package name
-// can end the argument or add one.
+// can end the argument or add one; NAME is quoted with
+// util::QuoteArgument, so no instance name can either.
 std::wstring StartPackageCommand(std::wstring_view package_name, std::wstring_view instance_name);
 
 }  // namespace stages

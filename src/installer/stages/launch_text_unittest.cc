@@ -95,10 +95,10 @@ TEST(ConsoleOutputTest, AddedInstanceName) {
 
 TEST(StartPackageTest, PlainPackageGivesTheDocumentedCommand) {
   EXPECT_EQ(L"-preloadInfo:'{\\\"from\\\":\\\"MultiDeckManager\\\",\\\"isAutoStartup\\\":true,"
-            L"\\\"packageName\\\":\\\"com.example.game\\\"}' -clone:Vyn_1 -closeGuideHelper",
+            L"\\\"packageName\\\":\\\"com.example.game\\\"}' -clone:\"Vyn_1\" -closeGuideHelper",
             StartPackageCommand(L"com.example.game", L"Vyn_1"));
   EXPECT_EQ(L"-preloadInfo:'{\\\"from\\\":\\\"MultiDeckManager\\\",\\\"isAutoStartup\\\":true,"
-            L"\\\"packageName\\\":\\\"p\\\"}' -clone: -closeGuideHelper",
+            L"\\\"packageName\\\":\\\"p\\\"}' -clone:\"\" -closeGuideHelper",
             StartPackageCommand(L"p", L""));
 }
 
@@ -141,6 +141,29 @@ TEST(StartPackageTest, PackageNameCannotBreakOut) {
     EXPECT_EQ("MultiDeckManager", root["from"].asString());
     EXPECT_TRUE(root["isAutoStartup"].asBool());
     EXPECT_EQ(3u, root.size());
+  }
+}
+
+// The instance name comes from the console's output or a folder name under
+// the install folder: whatever it holds, it reaches the player as the one
+// "-clone:" argument, and the arguments after it stay as they are.
+TEST(StartPackageTest, InstanceNameStaysOneArgument) {
+  const wchar_t* names[] = {
+      L"Vyn_1", L"", L"two words", L"a\" -other:\"x", L"trail\\", L"mix\\\" -y \\", L"\"",
+  };
+  for (const wchar_t* name : names) {
+    SCOPED_TRACE(util::WideToUtf8(name));
+    std::wstring command = L"\"C:\\Vyn\\bin\\Vyn.exe\" " + StartPackageCommand(L"p", name) +
+                           L" -administrator";
+    int count = 0;
+    wchar_t** argv = ::CommandLineToArgvW(command.c_str(), &count);
+    ASSERT_NE(nullptr, argv);
+    std::vector<std::wstring> args(argv, argv + count);
+    ::LocalFree(argv);
+    ASSERT_EQ(5, count);
+    EXPECT_EQ(L"-clone:" + std::wstring(name), args[2]);
+    EXPECT_EQ(L"-closeGuideHelper", args[3]);
+    EXPECT_EQ(L"-administrator", args[4]);
   }
 }
 

@@ -148,11 +148,11 @@ size_t ApiWebClient::WriteToFile(char* data, size_t size, size_t count, void* cl
   return written;
 }
 
-bool ApiWebClient::Download(const std::string& url, const std::string& file) {
+bool ApiWebClient::Download(const std::string& url, const std::wstring& file) {
   ScopedEasyHandle curl = NewEasyHandle();
   if (!curl) return false;
-  ::DeleteFileA(file.c_str());
-  util::ScopedFileHandle handle(::CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE,
+  ::DeleteFileW(file.c_str());
+  util::ScopedFileHandle handle(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE,
                                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                               nullptr));
   if (!handle.is_valid()) return false;

@@ -47,12 +47,12 @@ class ApiWebClient {
   // sent as it is, up to its first zero byte.
   [[nodiscard]] int Post(const std::string& url, const std::string& body, std::string& reply);
 
-  // GET |url| into |file| (an 8-bit path), which is deleted and created anew
+  // GET |url| into |file|, which is deleted and created anew
   // first. Returns true exactly when the transfer completed; on a transfer
   // failure libcurl's error text goes to stderr and the partial file stays.
   // When |file| cannot be created (for example another process holds it
   // open) nothing is requested.
-  [[nodiscard]] bool Download(const std::string& url, const std::string& file);
+  [[nodiscard]] bool Download(const std::string& url, const std::wstring& file);
 
  private:
   static size_t WriteToFile(char* data, size_t size, size_t count, void* client);

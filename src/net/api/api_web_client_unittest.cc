@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -219,7 +220,7 @@ TEST_F(ApiWebClientTest, AStallingServerEndsTheRequestAtItsTimeout) {
       EXPECT_EQ(code, kCurlTimedOut) << name << (post ? " post" : " get");
       EXPECT_LT(seconds, 3 + 4) << name << (post ? " post" : " get");
     }
-    const std::string target = util::WideToAnsi(standin_.ServedFilePath("api_stall.out"));
+    const std::wstring target = standin_.ServedFilePath("api_stall.out");
     const Clock::time_point start = Clock::now();
     EXPECT_FALSE(client.Download(server.Url("/d"), target)) << name;
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 10 + 4) << name;
@@ -260,20 +261,24 @@ TEST_F(ApiWebClientTest, DownloadWritesTheBodyToAFreshFile) {
   std::string content(300000, '\0');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 251);
   ASSERT_TRUE(standin_.WriteServedFile("api_download.bin", content));
-  std::wstring target = standin_.ServedFilePath("api_download.out");
-  std::string target_a = util::WideToAnsi(target);
+  // A name outside the code page (the offer tool's zip lies in the user's
+  // profile): the file is made under exactly that name.
+  std::wstring target = standin_.ServedFilePath("api_download_\xc5\x81\xc3\xb3d\xc5\xba_\xd0\x9f\xd1\x80.out");
   {
-    std::ofstream stale(target_a, std::ios::binary);
+    std::ofstream stale(std::filesystem::path(target), std::ios::binary);
     stale << std::string(500000, 'x');  // longer than the download: must not survive
   }
   ApiWebClient client;
-  ASSERT_TRUE(client.Download(standin_.HttpsUrl("/files/api_download.bin"), target_a));
-  std::ifstream in(target_a, std::ios::binary);
-  std::stringstream got;
-  got << in.rdbuf();
-  EXPECT_TRUE(got.str() == content) << "size " << got.str().size();
+  ASSERT_TRUE(client.Download(standin_.HttpsUrl("/files/api_download.bin"), target));
+  {
+    std::ifstream in(std::filesystem::path(target), std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_TRUE(got.str() == content) << "size " << got.str().size();
+  }
 
-  EXPECT_FALSE(client.Download(standin_.HttpUrl("/files/api_download.bin", "close"), target_a));
+  EXPECT_FALSE(client.Download(standin_.HttpUrl("/files/api_download.bin", "close"), target));
+  ::DeleteFileW(target.c_str());
 }
 
 TEST_F(ApiWebClientTest, DownloadIntoALockedFileFailsWithoutARequest) {
@@ -283,8 +288,7 @@ TEST_F(ApiWebClientTest, DownloadIntoALockedFileFailsWithoutARequest) {
                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(lock.is_valid());
   ApiWebClient client;
-  EXPECT_FALSE(client.Download(standin_.HttpUrl("/files/api_download.bin", "tag=" + tag),
-                               util::WideToAnsi(target)));
+  EXPECT_FALSE(client.Download(standin_.HttpUrl("/files/api_download.bin", "tag=" + tag), target));
   EXPECT_TRUE(standin_.Requests(tag).empty());
 }
 
