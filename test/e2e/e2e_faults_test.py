@@ -209,15 +209,15 @@ class FaultsTest(e2e.E2ETestCase):
         self.assertIn("install failed, code %d" % outcome.exit_code, self.prefix.log_text())
         self.assertIsNone(self.prefix.reg_query(e2e.VENDOR_KEY), "a failed install was registered")
 
-    def test_file_of_the_earlier_installation_held_open(self):
-        """A held-open file of the earlier installation: one of the product's
-        own programs ends the install with 101; any other file (here the
-        console, which the installer neither runs nor closes) is logged and
-        left, and the install counts as done."""
+    def test_file_of_the_earlier_installation_held_open_fails_with_101(self):
+        """A held-open file of the earlier installation ends the install with
+        101, whether it is one of the product's own programs or another file
+        (here the console, which the installer neither runs nor closes): its
+        old copy would otherwise stay behind a success. The log names it."""
         first = self.install()
         self.assertEqual(first.exit_code, 0, first.stdout)
         child = os.path.join(self.build.bin, "vyn_test_child.exe")
-        for name, code in (("Vyn.exe", 101), ("VynConsole.exe", 0)):
+        for name, logged in (("Vyn.exe", "err output:"), ("VynConsole.exe", "Can not delete:VynConsole.exe")):
             with self.subTest(name=name):
                 os.remove(self.prefix.unix(STATUS))
                 held = FOLDER + "\\bin\\" + name
@@ -226,14 +226,12 @@ class FaultsTest(e2e.E2ETestCase):
                     self.assertTrue(e2e.wait_for(lambda: self._locked(held), 30),
                                     "the file is not held open")
                     again = self.install()
-                    self.assertEqual(again.exit_code, code, again.stdout)
+                    self.assertEqual(again.exit_code, 101, again.stdout)
+                    self.assertEqual(again.stdout.strip().splitlines()[-1], "errorNo=101")
                     log = self.prefix.log_text()
-                    if code:
-                        self.assertEqual(again.stdout.strip().splitlines()[-1], "errorNo=%d" % code)
-                        self.assertIn("install failed, code %d" % code, log)
-                    else:
-                        self.assertIn("Can not delete:" + name, log)
-                        self.assertEqual(again.stdout.strip().splitlines()[-1], "progress=100")
+                    self.assertIn("install failed, code 101", log)
+                    self.assertIn(logged, log)
+                    self.assertNotIn("progress=100", self.status())
                 finally:
                     proc.kill()
                     proc.wait()

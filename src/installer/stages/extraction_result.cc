@@ -50,7 +50,11 @@ LockedFiles ReadLockedFiles(std::string_view output, const std::vector<std::stri
       }
     }
   }
-  files.verdict = LockedFilesVerdict::kOnlyOtherFiles;
+  bool only_adb = true;
+  for (const std::string& name : files.names)
+    only_adb = only_adb && (name.find("vyn_adb.exe") != std::string::npos ||
+                            name.find("Adb") != std::string::npos);
+  files.verdict = only_adb ? LockedFilesVerdict::kOnlyAdbTools : LockedFilesVerdict::kOtherFiles;
   return files;
 }
 

@@ -16,7 +16,11 @@ enum class LockedFilesVerdict {
   kNoOutput,       // nothing was printed
   kNoLockedFiles,  // no "Can not delete output file" line
   kOwnFileLocked,  // one of the product's own programs is among the files
-  kOnlyOtherFiles, // only other files are locked: the extraction counts
+  kOnlyAdbTools,   // only the ADB tools are locked (a running ADB server of
+                   // the earlier installation): the extraction counts, as
+                   // the built-in reader skips them too
+  kOtherFiles,     // other files are locked: their old copies would stay
+                   // behind a "success", so the extraction fails
 };
 
 struct LockedFiles {
@@ -29,7 +33,7 @@ struct LockedFiles {
 // Reads |output| line by line (split at "\n"); a locked file's line holds
 // "Can not delete output file" (older 7-Zip) or "Cannot delete output file". |own_names| are the
 // product's own file names; compared without regard to ASCII letter case,
-// as Windows file names are.
+// as Windows file names are. An ADB tool's name holds "vyn_adb.exe" or "Adb".
 LockedFiles ReadLockedFiles(std::string_view output, const std::vector<std::string>& own_names);
 
 // "a,b,c".

@@ -123,9 +123,14 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
         case LockedFilesVerdict::kOwnFileLocked:
           STAGE_LOG(kAlways, "err output:" + output);
           break;
-        case LockedFilesVerdict::kOnlyOtherFiles:
+        case LockedFilesVerdict::kOnlyAdbTools:
           STAGE_LOG(kAlways, "Can not delete:" + JoinNames(locked.names));
           outcome.success = true;
+          break;
+        case LockedFilesVerdict::kOtherFiles:
+          // The old copy of a held-open file would stay in the new
+          // installation: named in the log, and the extraction fails.
+          STAGE_LOG(kAlways, "Can not delete:" + JoinNames(locked.names));
           break;
       }
     }

@@ -52,9 +52,10 @@ TEST_F(PayloadStageTest, RefusedPayloadInstallsThroughTheCarriedTool) {
   EXPECT_EQ(ReadTextFile(DemoPath(L"demo_payload.manifest")), TreeManifest(settings_.install_folder));
 }
 
-// A locked file that is not one of the product's own programs does not fail
-// the installation; a locked own program does.
-TEST_F(PayloadStageTest, LockedFilesOnlyOfOthersCountAsSuccess) {
+// A held-open file of the earlier installation fails the extraction: its
+// old copy would otherwise stay in the new installation behind a success.
+// The log names it; an own program's lock is logged with the tool's output.
+TEST_F(PayloadStageTest, LockedFilesFailTheExtraction) {
   InstallDemoTree();
   state_.file_init_done = true;
   std::wstring other = settings_.install_folder + L"\\bin\\language.ini";
@@ -62,9 +63,11 @@ TEST_F(PayloadStageTest, LockedFilesOnlyOfOthersCountAsSuccess) {
   ExtractionOutcome outcome =
       ExtractArchiveAsPayload(state_, services_, DemoPath(L"demo_payload_bzip2.7z"), hooks_);
   util::testing::EndChild(locker);
-  EXPECT_TRUE(outcome.success) << LogText();
+  EXPECT_FALSE(outcome.success) << LogText();
   EXPECT_TRUE(Logged("Can not delete:language.ini")) << LogText();
+  EXPECT_TRUE(state_.extraction_failed);
 
+  state_.extraction_failed = false;
   std::wstring own = settings_.install_folder + L"\\bin\\Vyn.exe";
   locker = util::testing::StartLockingChild(own);
   outcome = ExtractArchiveAsPayload(state_, services_, DemoPath(L"demo_payload_bzip2.7z"), hooks_);
