@@ -228,6 +228,8 @@ TEST_F(OfferFlowTest, FailuresBeforeTheScreenGiveTheOfferUp) {
       setting = std::make_unique<ScopedToolSetting>(s.substr(0, s.find(L'=')),
                                                     s.substr(s.find(L'=') + 1));
     }
+    // The fixture's capture spans the cases: count this case's own line.
+    const int logged_before = c.log ? LogCapture::Count(c.log) : 0;
     Prepare(c.switches);
     EXPECT_TRUE(flow_->query_done());
     EXPECT_FALSE(flow_->offer_available());
@@ -235,7 +237,7 @@ TEST_F(OfferFlowTest, FailuresBeforeTheScreenGiveTheOfferUp) {
     EXPECT_FALSE(util::testing::Exists(flow_->tool_folder()));
     EXPECT_EQ(IsAdWindow::Get().hwnd(), nullptr);
     if (c.log) {
-      EXPECT_TRUE(LogCapture::Has(c.log));
+      EXPECT_EQ(LogCapture::Count(c.log), logged_before + 1);
     }
     EXPECT_EQ(record.Numbers(), c.calls);
     EXPECT_FALSE(flow_->OnInstallClicked());  // the caller starts the installation
