@@ -1,6 +1,19 @@
 #include "ui/dpi_scale.h"
 
+#include <limits>
+
 namespace ui {
+namespace {
+
+// A description may hold sizes near the 32-bit limit; scaled up they stay
+// at the limit rather than wrapping to negative pixels.
+int32_t Saturated(int64_t value) {
+  constexpr int64_t lo = std::numeric_limits<int32_t>::min();
+  constexpr int64_t hi = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(value < lo ? lo : value > hi ? hi : value);
+}
+
+}  // namespace
 
 int NormalDpi(int dpi) { return dpi < 1 ? kBaseDpi : dpi; }
 
@@ -13,7 +26,7 @@ int32_t ScaleToDpi(int32_t value, int dpi) {
   const int64_t divisor = 2 * kBaseDpi;
   int64_t q = twice / divisor;
   if (twice % divisor != 0 && twice < 0) --q;
-  return static_cast<int32_t>(q);
+  return Saturated(q);
 }
 
 int32_t UnscaleFromDpi(int32_t pixels, int dpi) {
@@ -23,7 +36,7 @@ int32_t UnscaleFromDpi(int32_t pixels, int dpi) {
   const int64_t divisor = 2 * static_cast<int64_t>(dpi);
   int64_t q = twice / divisor;
   if (twice % divisor != 0 && twice < 0) --q;
-  return static_cast<int32_t>(q);
+  return Saturated(q);
 }
 
 EdgeRect ScaleEdges(const EdgeRect& rect, int dpi) {

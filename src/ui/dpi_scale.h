@@ -20,7 +20,8 @@ constexpr int kBaseDpi = 96;
 // |dpi| below 1 counts as 96 (a failed query must not collapse a window).
 int NormalDpi(int dpi);
 
-// |value| (a coordinate, or a length measured from 0) at |dpi|.
+// |value| (a coordinate, or a length measured from 0) at |dpi|; a result
+// beyond 32 bits saturates.
 int32_t ScaleToDpi(int32_t value, int dpi);
 
 // The 96-DPI coordinate whose scaled value is nearest to |pixels|: the

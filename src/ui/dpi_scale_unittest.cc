@@ -24,6 +24,8 @@ TEST(DpiScaleTest, CoordinatesRoundToNearestHalvesUp) {
       {0, 192, 0},
       {5, 0, 5},       // a failed query counts as 96
       {412, 72, 309},
+      {2000000010, 144, 2147483647},   // 3000000015 saturates
+      {-2000000000, 192, -2147483647 - 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, ScaleToDpi(c.value, c.dpi)) << c.value << " at " << c.dpi;

@@ -17,7 +17,7 @@ void CUIContents::OnChildrenCreated() {
   // Keeps its size; sits over the agreement window's text area.
   RECT agreement = {};
   if (agreement_ && ::GetWindowRect(agreement_, &agreement))
-    ::SetWindowPos(hwnd_, nullptr, agreement.left + kOffsetX, agreement.top + kOffsetY, 0, 0,
+    ::SetWindowPos(hwnd_, nullptr, agreement.left + Px(kOffsetX), agreement.top + Px(kOffsetY), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
