@@ -92,6 +92,8 @@ void CUIAgreement::Load(const TiXmlElement* xml) {
 }
 
 void CUIAgreement::PaintContent(HDC dc, int width, int height, const RECT* dirty) {
+  // Its own background instead of the base's, but texts at its DPI all the same.
+  CGDIResource::ScopedPaintDpi paint_dpi(dpi());
   if (frame_image_) {
     SIZE size = BitmapSize(frame_image_);
     CGDIResource::Instance().NineGrid(dc, frame_image_, {0, 0, width, height},
