@@ -19,6 +19,7 @@
 #include "installer/stages/payload_stage.h"
 #include "session/medium_integrity.h"
 #include "session/ui_responsiveness.h"
+#include "ui/window_dpi.h"
 #include "util/text_convert.h"
 #include "util/windows_version.h"
 
@@ -102,16 +103,21 @@ void CWebGameWindowEx::StartShake() {
   shake_step_ = 0;
   ::SetTimer(hwnd(), kShakeTimerId, kShakeTickMs, nullptr);
   shake_step_ = 1;
+  MoveForShake();
+}
+
+void CWebGameWindowEx::MoveForShake() {
+  // With Windows' "show animations" off the window stays still; the
+  // warning still goes away after the same steps.
+  if (!ui::ClientAreaAnimationsOn()) return;
   const Offset offset = ShakeOffset(shake_step_);
-  ::SetWindowPos(hwnd(), nullptr, shake_origin_.x + offset.dx, shake_origin_.y + offset.dy, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(hwnd(), nullptr, shake_origin_.x + Px(offset.dx), shake_origin_.y + Px(offset.dy),
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWebGameWindowEx::ShakeTick() {
   ++shake_step_;
-  const Offset offset = ShakeOffset(shake_step_);
-  ::SetWindowPos(hwnd(), nullptr, shake_origin_.x + offset.dx, shake_origin_.y + offset.dy, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  MoveForShake();
   if (shake_step_ >= kShakeSteps) {
     ::KillTimer(hwnd(), kShakeTimerId);
     shake_step_ = 0;
@@ -216,7 +222,7 @@ void CWebGameWindowEx::CompleteInstall(uint32_t installed_size_kib) {
   }
   if (hwnd()) {
     ::ShowWindow(hwnd(), SW_RESTORE);
-    ::SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, kWindowWidth, kMainHeight, SWP_NOMOVE);
+    ::SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, Px(kWindowWidth), Px(kMainHeight), SWP_NOMOVE);
   }
   if (state_.keep_data || !settings_.has_multi_instance_manager) ShowElement(L"id_link_multi", false);
   RepaintWindow();

@@ -7,6 +7,7 @@
 #include "session/ui_responsiveness.h"
 #include "ui/gdi_resource.h"
 #include "ui/paint_surface.h"
+#include "ui/window_dpi.h"
 
 namespace session {
 namespace {
@@ -25,8 +26,10 @@ void CWebGameWindowEx::StartOpeningAnimation() {
   RECT rect = {};
   ::GetWindowRect(hwnd(), &rect);
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (options_.skip_opening_animation || width < kOpeningMinWidth || height < kOpeningMinHeight ||
-      !layered_painting()) {
+  // The minimum is in design units, like the window's own size; Windows'
+  // "show animations" off shows the window at once.
+  if (options_.skip_opening_animation || width < Px(kOpeningMinWidth) ||
+      height < Px(kOpeningMinHeight) || !layered_painting() || !ui::ClientAreaAnimationsOn()) {
     FinishOpeningAnimation();
     return;
   }
@@ -74,11 +77,12 @@ void CWebGameWindowEx::DrawOpeningFrame(const OpeningFrame& frame) {
   const int height = opening_rect_.bottom - opening_rect_.top;
   // Before the second timer the enlarged frame holds the growing picture;
   // from then on the window itself is moved and sized around its place.
-  const RECT window = frame.in_window ? Inflated(opening_rect_, frame.size)
-                                      : Inflated(opening_rect_, kOpeningFrameGrowth);
+  // The sizes are design units: the motion looks the same at every DPI.
+  const RECT window = frame.in_window ? Inflated(opening_rect_, Px(frame.size))
+                                      : Inflated(opening_rect_, Px(kOpeningFrameGrowth));
   const int frame_w = window.right - window.left, frame_h = window.bottom - window.top;
-  const int pic_w = frame.in_window ? frame_w : width + frame.size;
-  const int pic_h = frame.in_window ? frame_h : height + frame.size;
+  const int pic_w = frame.in_window ? frame_w : width + Px(frame.size);
+  const int pic_h = frame.in_window ? frame_h : height + Px(frame.size);
   if (!opening_picture_ || !update_layered_ || settings_.silent || pic_w <= 0 || pic_h <= 0) return;
   ui::PaintSurface surface(frame_w, frame_h);
   if (!surface.valid()) return;
@@ -133,19 +137,20 @@ void CWebGameWindowEx::PaintUnderElements(HDC dc, int, int) {
   auto& gdi = ui::CGDIResource::Instance();
   if (state_.stage == 1 || state_.stage == 5) {
     if (HBITMAP backup = gdi.ImageFromResourceCached(module, L"INSTALL_BACKUP", ui::kImageResourceType))
-      gdi.BlitWhole(dc, backup, 6, 6, 640, 256, ui::kBlitAlpha, 255);
+      gdi.BlitWhole(dc, backup, ToPixels({6, 6, 646, 262}), ui::kBlitAlpha, 255);
     return;
   }
+  const RECT area = ToPixels({6, 6, 646, 366});
   const int index = settings_.rotating_animation ? carousel_.index : 1;
   HBITMAP current = InstallingPicture(index);
   if (!carousel_.fading || !settings_.rotating_animation) {
-    if (current) gdi.BlitWhole(dc, current, 6, 6, 640, 360, ui::kBlitAlpha, 255);
+    if (current) gdi.BlitWhole(dc, current, area, ui::kBlitAlpha, 255);
     return;
   }
   const int previous_index = index == 1 ? kCarouselPictures : index - 1;
   if (HBITMAP previous = InstallingPicture(previous_index))
-    gdi.BlitWhole(dc, previous, 6, 6, 640, 360, ui::kBlitAlpha, 255);
-  if (current) gdi.BlitWhole(dc, current, 6, 6, 640, 360, ui::kBlitAlpha, carousel_.alpha);
+    gdi.BlitWhole(dc, previous, area, ui::kBlitAlpha, 255);
+  if (current) gdi.BlitWhole(dc, current, area, ui::kBlitAlpha, carousel_.alpha);
 }
 
 namespace {
@@ -189,7 +194,7 @@ void CWebGameWindowEx::CarouselStep() {
   if (closing_ || state_.stage == 5 || !hwnd()) return;
   const int delay_ms = StepCarousel(&carousel_);
   // Only the picture area changes: a dirty-part repaint, not the whole window.
-  if (!OpeningAnimationRunning()) (void)AddDirty(RECT{6, 6, 646, 366});
+  if (!OpeningAnimationRunning()) (void)AddDirty(ToPixels({6, 6, 646, 366}));
   PostToUi([this]() { CarouselStep(); }, delay_ms);
 }
 

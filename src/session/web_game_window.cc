@@ -119,7 +119,7 @@ void CWebGameWindowEx::RepaintWindow() {
 
 void CWebGameWindowEx::ResizeWindow(int height) {
   if (!hwnd()) return;
-  ::SetWindowPos(hwnd(), nullptr, 0, 0, kWindowWidth, height,
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, Px(kWindowWidth), Px(height),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -234,6 +234,9 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   void AbortOfferIfRunning();
   void StartShake();
   void ShakeTick();
+  // Puts the window at the current shake step's offset (unless Windows'
+  // "show animations" is off).
+  void MoveForShake();
 
   // session_motion.cc
   void StartOpeningAnimation();

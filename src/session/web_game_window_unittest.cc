@@ -25,6 +25,7 @@
 #include "ui/paint_surface.h"
 #include "ui/png_writer.h"
 #include "ui/testdata/run_loop_until.h"
+#include "ui/window_dpi.h"
 
 namespace session {
 namespace {
@@ -246,6 +247,92 @@ TEST_F(WebGameWindowTest, ClosingRules) {
   EXPECT_TRUE(window_->state().quitting);
   Pump(10000);
   EXPECT_EQ(window_->hwnd(), nullptr);
+}
+
+// Windows' "show animations" off: the window opens without its animation
+// (the session starts at once), and a refused close shows the warning for
+// the shake's steps without moving the window.
+TEST_F(WebGameWindowTest, ShowAnimationsOffOpensWithoutTheAnimation) {
+  struct Reset {
+    ~Reset() { ui::SetClientAreaAnimationsForTesting(-1); }
+  } reset;
+  for (const bool animations : {true, false}) {
+    ui::SetClientAreaAnimationsForTesting(animations ? 1 : 0);
+    SessionOptions options;
+    options.dialogs = std::make_unique<FakeDialogs>(&dialogs_);
+    base::scoped_refptr<CWebGameWindowEx> opening = new CWebGameWindowEx(std::move(options));
+    ASSERT_TRUE(opening->CreateFromDescription(L"ENGUIMAINWINDOW", nullptr));
+    ASSERT_TRUE(opening->layered_painting()) << "the animation needs a 32-bit display";
+    // With the animation the session waits for its end; without, it is on.
+    EXPECT_EQ(opening->state().not_ready, animations) << animations;
+    EXPECT_TRUE(PumpUntil([&opening]() { return !opening->state().not_ready; }));
+    ::DestroyWindow(opening->hwnd());
+  }
+}
+
+TEST_F(WebGameWindowTest, ShowAnimationsOffRefusesACloseWithoutMotion) {
+  struct Reset {
+    ~Reset() { ui::SetClientAreaAnimationsForTesting(-1); }
+  } reset;
+  ui::SetClientAreaAnimationsForTesting(0);
+  const RECT home = WindowRect();
+  window_->mutable_state().stage = 4;
+  ::SendMessageW(window_->hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(window_->shaking());
+  EXPECT_TRUE(Visible(L"id_static_tryshutdown"));
+  bool moved = false;
+  EXPECT_TRUE(PumpUntil([&]() {
+    const RECT now = WindowRect();
+    moved = moved || now.left != home.left || now.top != home.top;
+    return !window_->shaking();
+  })) << "the warning's steps did not end";
+  EXPECT_FALSE(moved);
+  EXPECT_FALSE(Visible(L"id_static_tryshutdown"));
+}
+
+// At 150 % the window, its screens' sizes and the shake's steps are the
+// design units scaled, the elements' design rectangles unchanged.
+TEST_F(WebGameWindowTest, ScreensScaleWithTheDpi) {
+  struct Reset {
+    ~Reset() {
+      ui::SetDpiOverride(0);
+      ui::SetClientAreaAnimationsForTesting(-1);
+    }
+  } reset;
+  ui::SetDpiOverride(144);
+  ui::SetClientAreaAnimationsForTesting(1);
+  SessionOptions options;
+  options.dialogs = std::make_unique<FakeDialogs>(&dialogs_);
+  options.skip_opening_animation = true;
+  base::scoped_refptr<CWebGameWindowEx> scaled = new CWebGameWindowEx(std::move(options));
+  ASSERT_TRUE(scaled->CreateFromDescription(L"ENGUIMAINWINDOW", nullptr));
+  auto size = [&scaled]() {
+    RECT r = {};
+    ::GetWindowRect(scaled->hwnd(), &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  };
+  EXPECT_EQ(size().cx, 978);  // 652 x 1.5
+  EXPECT_EQ(size().cy, 618);  // 412 x 1.5
+  ui::CBaseElementCtl* close = scaled->FindElement(L"id_close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->left(), 614);
+  EXPECT_EQ(close->GetRect().left, 921);
+  EXPECT_EQ(close->GetRect().right, 969);
+  scaled->mutable_state().init_finished = true;
+  scaled->ShowCustomScreen();
+  EXPECT_EQ(size().cy, 822);  // 548 x 1.5
+  scaled->HideCustomScreen();
+  EXPECT_EQ(size().cy, 618);
+
+  RECT home = {};
+  ::GetWindowRect(scaled->hwnd(), &home);
+  scaled->mutable_state().stage = 4;
+  ::SendMessageW(scaled->hwnd(), WM_CLOSE, 0, 0);
+  RECT first = {};
+  ::GetWindowRect(scaled->hwnd(), &first);
+  EXPECT_EQ(first.left, home.left - 3);  // 2 x 1.5
+  EXPECT_TRUE(PumpUntil([&scaled]() { return !scaled->shaking(); }));
+  ::DestroyWindow(scaled->hwnd());
 }
 
 TEST_F(WebGameWindowTest, InstallBeforeInitialisationEndsWith109) {

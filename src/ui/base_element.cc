@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "ui/element_list.h"
 #include "ui/gdi_resource.h"
 #include "ui/scoped_gdi.h"
 #include "ui/xml_attr.h"
@@ -64,9 +65,22 @@ void CBaseElementCtl::SetLoadedPosSize(int left, int top, int width, int height)
   loaded_height_ = height;
 }
 
-RECT CBaseElementCtl::GetRect() const {
+RECT CBaseElementCtl::GetDesignRect() const {
   LONG l = left_ + draw_offset_x_, t = top_ + draw_offset_y_;
   return {l, t, l + width_, t + height_};
+}
+
+RECT CBaseElementCtl::GetRect() const { return ToPixels(GetDesignRect()); }
+
+RECT CBaseElementCtl::ToPixels(const RECT& d) const {
+  const EdgeRect r = ScaleEdges({d.left, d.top, d.right, d.bottom}, dpi_);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+void CBaseElementCtl::SetDpi(int dpi) {
+  dpi_ = NormalDpi(dpi);
+  if (ElementList* list = children())
+    for (const auto& child : list->elements()) child->SetDpi(dpi_);
 }
 
 RECT CBaseElementCtl::GetLoadedRect() const {
@@ -88,6 +102,7 @@ void CBaseElementCtl::Invalidate(bool flag) {
 int CBaseElementCtl::MeasureTextWidth(const std::wstring& text, HFONT font) const {
   // A screen-compatible context measures the same as the window's own and
   // works outside WM_PAINT (and for windows that are never shown).
+  font = CGDIResource::Instance().FontForDpi(font, dpi_);
   if (measured_width_ >= 0 && font == measured_font_ && text == measured_text_)
     return measured_width_;
   ScopedMemDc dc(::CreateCompatibleDC(nullptr));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/dpi_scale.h"
 #include "ui/layout.h"
 
 class TiXmlElement;
@@ -108,11 +109,24 @@ class CBaseElementCtl : public CWindowCtlStyle {
   bool layered() const { return layered_; }
   uint32_t spare_word() const { return spare_word_; }
 
-  // Geometry (client coordinates). Panels move their children along.
+  // Geometry. Positions and sizes are 96-DPI design units (what the
+  // description says and the layout rules work in); GetRect() and
+  // GetPaintRect() are the window's pixels at its DPI, each edge scaled
+  // (dpi_scale.h), and so is everything an element draws, hits or reports.
+  // Panels move their children along.
   virtual void SetRect(int left, int top, int right, int bottom);
   virtual void SetPosSize(int left, int top, int width, int height);
   void SetLoadedPosSize(int left, int top, int width, int height);
   RECT GetRect() const;
+  // The rectangle in design units (the layout dump's numbers at 96 DPI).
+  RECT GetDesignRect() const;
+  // The DPI the element draws at (its window's); panels pass it on.
+  int dpi() const { return dpi_; }
+  void SetDpi(int dpi);
+  // |design| units (a length or an offset) in pixels at the element's DPI.
+  int Px(int design) const { return ScaleToDpi(design, dpi_); }
+  // A rectangle in design units (client coordinates) in pixels, by edges.
+  RECT ToPixels(const RECT& design) const;
   // Everything the element paints (its rectangle unless it draws outside).
   virtual RECT GetPaintRect() const { return GetRect(); }
   RECT GetLoadedRect() const;
@@ -130,8 +144,8 @@ class CBaseElementCtl : public CWindowCtlStyle {
   // Asks the owner to repaint: a whole-window layered repaint (0x5400) on a
   // layered owner, else the element's rectangle.
   virtual void Invalidate(bool flag = true);
-  // Width of |text| in |font|; the last answer is kept, as an element
-  // measures the same title on every paint.
+  // Width of |text| in |font| at the element's DPI, in pixels; the last
+  // answer is kept, as an element measures the same title on every paint.
   int MeasureTextWidth(const std::wstring& text, HFONT font) const;
 
   // Input and timing; the base does nothing unless said.
@@ -189,6 +203,7 @@ class CBaseElementCtl : public CWindowCtlStyle {
   HCURSOR cursor_;
   bool layered_ = false;
   uint32_t spare_word_ = 0;
+  int dpi_ = kBaseDpi;
   HandlerPair handlers_[kSlotCount];
 
  private:

@@ -87,32 +87,34 @@ void CButtonCtl::Paint(HDC dc) {
   }
 
   const int text_width =
-      title_.empty() ? 0 : MeasureTextWidth(title_, gdi.DefaultFont()) + 5;
+      title_.empty() ? 0 : MeasureTextWidth(title_, gdi.DefaultFont()) + Px(5);
   int icon_right = -1;
   if (icon_) {
     SIZE size = BitmapSize(icon_);
     const int icon_w = size.cx / 4;
-    int dx = (width_ - icon_w - text_width) / 2, dy = (height_ - size.cy) / 2;
-    int x = left_ + (dx > 0 ? dx : 0), y = top_ + (dy > 0 ? dy : 0);
-    RECT dst = {x, y, x + icon_w, y + size.cy};
+    const int w = Px(icon_w), h = Px(size.cy);
+    int dx = (rect.right - rect.left - w - text_width) / 2, dy = (rect.bottom - rect.top - h) / 2;
+    int x = rect.left + (dx > 0 ? dx : 0), y = rect.top + (dy > 0 ? dy : 0);
+    RECT dst = {x, y, x + w, y + h};
     RECT src = {frame * icon_w, 0, frame * icon_w + icon_w, size.cy};
     gdi.BlitPart(dc, icon_, dst, src, kBlitAlpha);
     icon_right = dst.right;
   }
   if (small_icon_) {
     SIZE size = BitmapSize(small_icon_);
-    int x = left_ + (width_ - text_width - size.cx - 5) / 2;
-    int y = top_ + (height_ - size.cy) / 2;
-    gdi.BlitWhole(dc, small_icon_, x, y, size.cx, size.cy, kBlitAlpha, 255);
-    icon_right = x + size.cx;
+    const int w = Px(size.cx), h = Px(size.cy);
+    int x = rect.left + (rect.right - rect.left - text_width - w - Px(5)) / 2;
+    int y = rect.top + (rect.bottom - rect.top - h) / 2;
+    gdi.BlitWhole(dc, small_icon_, x, y, w, h, kBlitAlpha, 255);
+    icon_right = x + w;
   }
   if (title_.empty()) return;
   RECT box = rect;
-  box.top += text_drop_;
+  box.top += Px(text_drop_);
   UINT format = kCentredFormat;
   if (icon_right >= 0) {
-    box.left = icon_right + 5;
-    if (text_width_after_icon_ > 0) box.right = icon_right + 5 + text_width_after_icon_;
+    box.left = icon_right + Px(5);
+    if (text_width_after_icon_ > 0) box.right = box.left + Px(text_width_after_icon_);
     format = kLeftFormat;
   }
   if (layered_)

@@ -28,17 +28,19 @@ void CCheckBoxCtl::Paint(HDC dc) {
   int frame = 0;
   if (state_ == kChecked || state_ == kDisabledChecked) frame = 2;
   if (state_ == kHoverUnchecked) frame = 1;
+  const RECT r = GetRect();
   int frame_w = 0;
   if (image_) {
     SIZE size = BitmapSize(image_);
     frame_w = size.cx / 3;
-    int y = top_ + (height_ - size.cy) / 2;
-    RECT dst = {left_, y, left_ + frame_w, y + size.cy};
+    const int h = Px(size.cy);
+    int y = r.top + (r.bottom - r.top - h) / 2;
+    RECT dst = {r.left, y, r.left + Px(frame_w), y + h};
     RECT src = {frame * frame_w, 0, frame * frame_w + frame_w, size.cy};
     gdi.BlitPart(dc, image_, dst, src, kBlitAlpha);
   }
   if (title_.empty()) return;
-  RECT box = {left_ + frame_w + 5, top_, left_ + width_ + 4, top_ + height_};
+  RECT box = {r.left + Px(frame_w + 5), r.top, r.right + Px(4), r.bottom};
   COLORREF colour = Disabled() ? RGB(0x99, 0x99, 0x99) : label_colour_;
   if (layered_)
     gdi.GdiplusText(dc, title_, box, gdi.DefaultFont(), colour, 36);

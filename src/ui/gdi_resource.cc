@@ -14,11 +14,10 @@ using std::min;
 #include <memory>
 #include <tuple>
 
-#include "app/install_settings.h"
+#include "ui/dpi_scale.h"
 #include "ui/paint_surface.h"
 #include "ui/scoped_gdi.h"
 #include "util/scoped_handle.h"
-#include "util/windows_version.h"
 
 namespace ui {
 namespace {
@@ -115,8 +114,6 @@ Gdiplus::RectF LayoutRect(const RECT& rect) {
                         static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
 }
 
-constexpr int kThaiLanguageType = 11;
-
 // Cached texts stay small: a long scrolling page is drawn directly.
 constexpr int64_t kMaxCachedTextPixels = 256 * 1024;
 constexpr int64_t kTextCacheBudgetPixels = 4 * 1024 * 1024;  // 16 MB of surfaces
@@ -190,6 +187,7 @@ void CGDIResource::ReleaseAll() {
     if (font) ::DeleteObject(font);
     font = nullptr;
   }
+  ReleaseDpiFonts();
 }
 
 std::wstring CGDIResource::BuildPath(const std::wstring& relative) const {
@@ -349,6 +347,7 @@ void CGDIResource::GdiplusRoundRect(HDC dc, const RECT& r, COLORREF border, COLO
 
 void CGDIResource::GdiText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
                            COLORREF colour, UINT format) {
+  font = FontForDpi(font, paint_dpi_);
   RECT box = rect;
   ::SetBkMode(dc, TRANSPARENT);
   ScopedSelect select(dc, font);
@@ -369,6 +368,8 @@ Gdiplus::Font* CGDIResource::FontForText(HDC dc, HFONT font, std::unique_ptr<Gdi
 bool CGDIResource::IsSharedFont(HFONT font) const {
   if (!font) return false;
   for (HFONT f : fonts_)
+    if (f == font) return true;
+  for (const auto& [key, f] : dpi_fonts_)
     if (f == font) return true;
   return false;
 }
@@ -434,6 +435,7 @@ void CGDIResource::DrawGdiplusText(Gdiplus::Graphics& graphics, HDC dc, const st
 void CGDIResource::GdiplusText(HDC dc, const std::wstring& text, const RECT& rect, HFONT font,
                                COLORREF colour, UINT format) {
   if (text.empty()) return;
+  font = FontForDpi(font, paint_dpi_);
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (!IsSharedFont(font) || w <= 0 || h <= 0 ||
       static_cast<int64_t>(w) * h > kMaxCachedTextPixels) {
@@ -608,14 +610,7 @@ HBITMAP CGDIResource::ImageFromResource(HMODULE module, const wchar_t* name, con
 HFONT CGDIResource::Font(FontKind kind) {
   int index = static_cast<int>(kind);
   if (fonts_[index]) return fonts_[index];
-  static const bool chinese = ::GetSystemDefaultLangID() == 2052;
-  static const bool newer = util::GetWindowsVersionCode() >= util::kWindowsVista;
-  // The language is chosen from the command line before any window exists.
-  const bool thai = app::GetInstallSettings().language_type == kThaiLanguageType;
-  FontSpec spec = FontSpecFor(kind, chinese, newer, thai);
-  fonts_[index] = ::CreateFontW(spec.height, 0, 0, 0, spec.weight, FALSE, spec.underline, FALSE,
-                                static_cast<DWORD>(spec.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.face.c_str());
+  fonts_[index] = CreateSharedFont(kind, kBaseDpi);
   return fonts_[index];
 }
 

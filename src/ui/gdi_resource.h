@@ -123,6 +123,25 @@ class CGDIResource {
   // language type as it is at a font's first request.
   HFONT Font(FontKind kind);
   HFONT DefaultFont() { return Font(FontKind::kDefault); }
+  // High DPI (gdi_resource_dpi.cc). Elements hold the 96-DPI shared fonts;
+  // the text primitives draw a shared font at the paint DPI (the DPI of the
+  // window being painted) with its height scaled, so no element needs to
+  // know which fonts exist at which DPI.
+  HFONT FontAt(FontKind kind, int dpi);
+  // |font| at |dpi| when it is a shared font; any other font as it is.
+  HFONT FontForDpi(HFONT font, int dpi);
+  int paint_dpi() const { return paint_dpi_; }
+  // Sets the paint DPI for the life of the object (a window's paint).
+  class ScopedPaintDpi {
+   public:
+    explicit ScopedPaintDpi(int dpi);
+    ~ScopedPaintDpi();
+    ScopedPaintDpi(const ScopedPaintDpi&) = delete;
+    ScopedPaintDpi& operator=(const ScopedPaintDpi&) = delete;
+
+   private:
+    int previous_;
+  };
 
   // --- icons ---
   HICON IconById(int id);
@@ -186,6 +205,11 @@ class CGDIResource {
   std::wstring base_folder_;
   std::map<std::wstring, HBITMAP> cache_;
   HFONT fonts_[7] = {};
+  // The shared fonts at other DPIs, by (kind, dpi).
+  std::map<std::pair<int, int>, HFONT> dpi_fonts_;
+  int paint_dpi_ = 96;
+  HFONT CreateSharedFont(FontKind kind, int dpi);
+  void ReleaseDpiFonts();
   int decode_count_ = 0;
 };
 

@@ -71,7 +71,9 @@ void CGifAnim::Paint(HDC dc) {
   // frame as the rest of it.
   if (frame_count_ > 1)
     image_->SelectActiveFrame(&Gdiplus::FrameDimensionTime, static_cast<UINT>(current_frame_));
-  CGDIResource::Instance().DrawGdiplusImage(dc, image_, left_, top_, width_, height_, true);
+  const RECT r = GetRect();
+  CGDIResource::Instance().DrawGdiplusImage(dc, image_, r.left, r.top, r.right - r.left,
+                                            r.bottom - r.top, true);
 }
 
 LRESULT CGifAnim::Timer(UINT, UINT_PTR id, LPARAM, bool*) {

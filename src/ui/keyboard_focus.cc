@@ -188,7 +188,8 @@ void KeyboardFocus::Sync() {
 void KeyboardFocus::InvalidateMark(CBaseElementCtl* element) const {
   if (!element || !cues_shown_ || !*window_) return;
   RECT r = element->GetRect();
-  ::InflateRect(&r, kMarkGap + 1, kMarkGap + 1);
+  const int gap = element->Px(kMarkGap);
+  ::InflateRect(&r, gap + 1, gap + 1);
   if (!::SendMessageW(*window_, kMsgAddDirty, 0, reinterpret_cast<LPARAM>(&r)))
     ::InvalidateRect(*window_, &r, TRUE);
 }
@@ -198,7 +199,7 @@ void KeyboardFocus::DrawMark(HDC dc) const {
   CBaseElementCtl* element = focused();
   if (!element) return;
   RECT r = element->GetRect();
-  ::InflateRect(&r, kMarkGap, kMarkGap);
+  ::InflateRect(&r, element->Px(kMarkGap), element->Px(kMarkGap));
   CGDIResource::Instance().GdiplusFocusRect(dc, r);
 }
 

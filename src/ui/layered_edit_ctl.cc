@@ -103,7 +103,7 @@ void CLayeredEditCtl::Paint(HDC dc) {
     gdi.GdiplusFramedRect(dc, rect, last_border_, last_fill_);
   std::wstring text = title_;
   if (password_) text.assign(text.size(), L'\x25CF');
-  gdi.GdiplusText(dc, text, text_box_, gdi.DefaultFont(), last_text_, 36);
+  gdi.GdiplusText(dc, text, ToPixels(text_box_), gdi.DefaultFont(), last_text_, 36);
 }
 
 void CLayeredEditCtl::SetState(int state) {
@@ -147,9 +147,10 @@ void CLayeredEditCtl::LButtonDown(UINT, int, int) {
 void CLayeredEditCtl::OpenEditor() {
   if (!owner_) return;
   RegisterPopupClass();
-  POINT origin = {text_box_.left, text_box_.top};
+  const RECT box = ToPixels(text_box_);
+  POINT origin = {box.left, box.top};
   ::ClientToScreen(owner_, &origin);
-  const int w = text_box_.right - text_box_.left, h = text_box_.bottom - text_box_.top;
+  const int w = box.right - box.left, h = box.bottom - box.top;
   if (w <= 0 || h <= 0) return;
   state_ = kEditing;
   popup_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kPopupClass, L"", WS_POPUP | WS_VISIBLE, origin.x,
@@ -163,7 +164,9 @@ void CLayeredEditCtl::OpenEditor() {
     popup_ = nullptr;
     return;
   }
-  ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(CGDIResource::Instance().DefaultFont()), TRUE);
+  auto& gdi = CGDIResource::Instance();
+  ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(gdi.FontForDpi(gdi.DefaultFont(), dpi_)),
+                 TRUE);
   ::SendMessageW(edit_, EM_LIMITTEXT, static_cast<WPARAM>(max_length_), 0);
   ::SetWindowSubclass(edit_, EditProc, reinterpret_cast<UINT_PTR>(this), 0);
   ::SetFocus(edit_);

@@ -52,9 +52,10 @@ void CHyperLinkCtl::Paint(HDC dc) {
   RECT box = GetRect();
   if (link_icon_) {
     SIZE size = BitmapSize(link_icon_);
-    gdi.BlitWhole(dc, link_icon_, left_, top_ + (height_ - size.cy) / 2, size.cx, size.cy,
+    const int w = Px(size.cx), h = Px(size.cy);
+    gdi.BlitWhole(dc, link_icon_, box.left, box.top + (box.bottom - box.top - h) / 2, w, h,
                   kBlitAlpha, 255);
-    box.left += size.cx + 2;
+    box.left += w + Px(2);
   }
   if (layered_)
     gdi.GdiplusText(dc, title_, box, font_, colour, text_alignment_);

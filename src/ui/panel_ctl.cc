@@ -27,6 +27,7 @@ void CPanelCtl::Load(const TiXmlElement* xml) {
 
 CBaseElementCtl* CPanelCtl::AddChild(std::unique_ptr<CBaseElementCtl> child) {
   child->SetPosSize(child->left() + left_, child->top() + top_, child->width(), child->height());
+  child->SetDpi(dpi_);
   return children_.Append(std::move(child));
 }
 

@@ -43,28 +43,34 @@ int CProgressCtl::FillWidth(int full_width, float value) {
 }
 
 RECT CProgressCtl::PercentBox() const {
-  return {full_width_ - 12, top_ + 16, full_width_ + 43, top_ + 36};
+  return ToPixels({full_width_ - 12, top_ + 16, full_width_ + 43, top_ + 36});
 }
 
 RECT CProgressCtl::GetPaintRect() const {
-  RECT all = {left_, top_, left_ + full_width_, top_ + height_}, box = PercentBox();
-  ::UnionRect(&all, &all, &box);
+  RECT all = {left_, top_, left_ + full_width_, top_ + height_};
   if (fill_) all.bottom = std::max<LONG>(all.bottom, top_ + BitmapSize(fill_).cy);
   if (light_) {
-    SIZE size = BitmapSize(light_);
-    const int x = FillWidth(full_width_, value_) + light_offset_ + left_ - size.cx / 2;
-    const int y = top_ + height_ / 2 - size.cy / 2;
-    RECT light = {x, y, x + size.cx, y + size.cy};
+    const RECT light = LightRect(FillWidth(full_width_, value_));
     ::UnionRect(&all, &all, &light);
   }
+  all = ToPixels(all);
+  const RECT box = PercentBox();
+  ::UnionRect(&all, &all, &box);
   return all;
+}
+
+RECT CProgressCtl::LightRect(int fill_width) const {
+  const SIZE size = BitmapSize(light_);
+  const int x = fill_width + light_offset_ + left_ - size.cx / 2;
+  const int y = top_ + height_ / 2 - size.cy / 2;
+  return {x, y, x + size.cx, y + size.cy};
 }
 
 void CProgressCtl::Paint(HDC dc) {
   if (!visible_) return;
   auto& gdi = CGDIResource::Instance();
   const int P = full_width_;
-  RECT track = {left_, top_, left_ + P, top_ + height_};
+  const RECT track = ToPixels({left_, top_, left_ + P, top_ + height_});
   if (track_)
     gdi.BlitWhole(dc, track_, track, kBlitAlpha, 255);
   else if (layered_)
@@ -74,9 +80,10 @@ void CProgressCtl::Paint(HDC dc) {
 
   const int W = FillWidth(P, value_);
   if (fill_) {
-    gdi.BlitWhole(dc, fill_, left_, top_, W, BitmapSize(fill_).cy, kBlitAlpha, 255);
+    gdi.BlitWhole(dc, fill_, ToPixels({left_, top_, left_ + W, top_ + BitmapSize(fill_).cy}),
+                  kBlitAlpha, 255);
   } else {
-    RECT fill = {left_, top_, left_ + W, top_ + height_};
+    const RECT fill = ToPixels({left_, top_, left_ + W, top_ + height_});
     if (W > 0) {
       if (layered_)
         gdi.GdiplusFramedRect(dc, fill, fill_colour_, fill_colour_);
@@ -84,11 +91,7 @@ void CProgressCtl::Paint(HDC dc) {
         gdi.GdiFramedRect(dc, fill, fill_colour_, fill_colour_);
     }
   }
-  if (light_) {
-    SIZE size = BitmapSize(light_);
-    gdi.BlitWhole(dc, light_, W + light_offset_ + left_ - size.cx / 2,
-                  top_ + height_ / 2 - size.cy / 2, size.cx, size.cy, kBlitAlpha, 255);
-  }
+  if (light_) gdi.BlitWhole(dc, light_, ToPixels(LightRect(W)), kBlitAlpha, 255);
   // The percentage box is in client coordinates without the bar's left: the
   // installer's layout puts it beside the status text under the bar.
   RECT box = PercentBox();

@@ -28,6 +28,8 @@ class CProgressCtl : public CBaseElementCtl {
   static std::wstring PercentText(float value);
   // The fill's width for a full width and a value (truncated).
   static int FillWidth(int full_width, float value);
+  // The light point's rectangle for a fill |fill_width| wide, design units.
+  RECT LightRect(int fill_width) const;
 
  private:
   RECT PercentBox() const;

@@ -32,16 +32,17 @@ void CStaticCtl::Paint(HDC dc) {
   UINT format = 0;
   if (icon_) {
     SIZE size = BitmapSize(icon_);
-    gdi.BlitWhole(dc, icon_, left_, top_ + (height_ - size.cy) / 2, size.cx, size.cy, kBlitAlpha,
+    const int w = Px(size.cx), h = Px(size.cy);
+    gdi.BlitWhole(dc, icon_, box.left, box.top + (box.bottom - box.top - h) / 2, w, h, kBlitAlpha,
                   255);
-    box.left = left_ + size.cx + 2;
+    box.left += w + Px(2);
     format = 0x8024;
   }
   if (!title_.empty()) {
     POINT old_origin = {};
     if (viewport_) {
-      ::SetWindowOrgEx(dc, 0, scroll_offset_, &old_origin);
-      box.bottom += scroll_offset_;
+      ::SetWindowOrgEx(dc, 0, Px(scroll_offset_), &old_origin);
+      box.bottom += Px(scroll_offset_);
     }
     if (text_alignment_) format = text_alignment_;
     // Without a font choice the text uses the shared default font: the

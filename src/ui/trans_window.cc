@@ -18,6 +18,7 @@
 #include "ui/keyboard_focus.h"
 #include "ui/paint_surface.h"
 #include "ui/window_accessibility.h"
+#include "ui/window_dpi.h"
 #include "ui/xml_attr.h"
 #include "util/text_convert.h"
 
@@ -238,7 +239,9 @@ bool CTransWindow::CreateFromUtf8(const std::string& text, HWND parent) {
   TiXmlElement* root = xml.Root();
   if (!root || std::strcmp(root->Value(), "window") != 0) return false;
   Load(root);
-  RECT rect = {left_, top_, left_ + width_, top_ + height_};
+  // Made at the DPI it is most likely to get; WM_CREATE asks the window.
+  SetDpi(DpiForWindow(nullptr));
+  RECT rect = {left_, top_, left_ + Px(width_), top_ + Px(height_)};
   AdjustCreateRect(&rect);
   PreCreate();
   const wchar_t* window_class = RegisterWindowClass();
@@ -293,14 +296,16 @@ void CTransWindow::PaintBackground(HDC dc, int width, int height) {
     gdi.NineGrid(dc, frame_back_, pos, {0, 0, size.cx, size.cy}, 255, frame_back_corner_);
   }
   SIZE logo = BitmapSize(logo_);
-  if (logo_) gdi.BlitWhole(dc, logo_, 10, 10, logo.cx, logo.cy, kBlitAlpha, 255);
+  if (logo_) gdi.BlitWhole(dc, logo_, Px(10), Px(10), Px(logo.cx), Px(logo.cy), kBlitAlpha, 255);
   if (!title_.empty()) {
-    RECT box = {logo_ ? logo.cx + 17 : 18, 9, width - 1, caption_height_ < 1 ? 29 : caption_height_};
+    RECT box = {Px(logo_ ? logo.cx + 17 : 18), Px(9), width - 1,
+                Px(caption_height_ < 1 ? 29 : caption_height_)};
     gdi.GdiplusText(dc, title_, box, gdi.DefaultFont(), 0xFFFFFF, 0);
   }
 }
 
 void CTransWindow::PaintContent(HDC dc, int width, int height, const RECT* dirty) {
+  CGDIResource::ScopedPaintDpi paint_dpi(dpi_);
   // The background (a stretched nine-grid over the whole window, the logo,
   // the caption text) is most of a whole paint's cost and changes only with
   // the size or the title: it is drawn once into a surface of its own and
@@ -388,6 +393,9 @@ bool CTransWindow::WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* res
     case WM_SIZE:
       OnSize(LOWORD(l), HIWORD(l));
       return true;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(w), *reinterpret_cast<const RECT*>(l));
+      return true;
     case WM_CLOSE:
       OnClose();
       return true;
@@ -395,7 +403,7 @@ bool CTransWindow::WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* res
       auto* info = reinterpret_cast<MINMAXINFO*>(l);
       RECT work = {};
       ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-      info->ptMinTrackSize = {min_width_, min_height_};
+      info->ptMinTrackSize = {Px(min_width_), Px(min_height_)};
       info->ptMaxSize = info->ptMaxTrackSize = {work.right - work.left, work.bottom - work.top};
       info->ptMaxPosition = {work.left, work.top};
       return true;
@@ -529,6 +537,11 @@ bool CTransWindow::WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* res
 
 void CTransWindow::OnCreate() {
   owner_ = hwnd_;
+  if (const int dpi = DpiForWindow(hwnd_); dpi != dpi_) {
+    SetDpi(dpi);
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, Px(width_), Px(height_),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (centre_) {
     RECT rect = {};
     ::GetWindowRect(hwnd_, &rect);
@@ -548,6 +561,7 @@ void CTransWindow::OnCreate() {
   }
   LoadChildren(pending_xml_, kWindowChildren, hwnd_, layered_,
                [this](std::unique_ptr<CBaseElementCtl> e) { children_.Append(std::move(e)); });
+  SetDpi(dpi_);  // the new elements draw at the window's DPI
   MakeTooltip();
   OnChildrenCreated();
   ::SetWindowTextW(hwnd_, AccessibleWindowTitle(title_, children_).c_str());
@@ -577,7 +591,10 @@ void CTransWindow::MakeTooltip() {
   ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 260);
 }
 
-void CTransWindow::OnSize(int width, int height) {
+void CTransWindow::OnSize(int pixel_width, int pixel_height) {
+  // Layout works in design units; the pixels come back to the size they
+  // were made from (exact for every DPI of 96 and above).
+  const int width = UnscaleFromDpi(pixel_width, dpi_), height = UnscaleFromDpi(pixel_height, dpi_);
   for (const auto& e : children_.elements()) e->Relayout(width_, height_, width, height);
   width_ = width;
   height_ = height;
@@ -589,8 +606,10 @@ void CTransWindow::ApplyRegion() {
     ::SetWindowRgn(hwnd_, nullptr, TRUE);
     return;
   }
-  HRGN rounded = ::CreateRoundRectRgn(0, 0, width_ + 1, height_, 5, 5);
-  HRGN lower = ::CreateRectRgn(0, 5, width_, height_);
+  const SIZE size = pixel_size();
+  const int radius = Px(5);
+  HRGN rounded = ::CreateRoundRectRgn(0, 0, size.cx + 1, size.cy, radius, radius);
+  HRGN lower = ::CreateRectRgn(0, radius, size.cx, size.cy);
   ::CombineRgn(rounded, rounded, lower, RGN_OR);
   ::DeleteObject(lower);
   ::SetWindowRgn(hwnd_, rounded, TRUE);  // the system owns the region now
@@ -603,10 +622,12 @@ LRESULT CTransWindow::OnNcHitTest(int screen_x, int screen_y) {
   children_.MouseMove(hwnd_, 0, point.x, point.y);
   RECT window = {};
   ::GetWindowRect(hwnd_, &window);
-  if (screen_y > window.top + kBorder && screen_y <= window.top + caption_height_) return HTCAPTION;
+  const int border = Px(kBorder);
+  if (screen_y > window.top + border && screen_y <= window.top + Px(caption_height_))
+    return HTCAPTION;
   if (!resizable_) return HTCLIENT;
-  const bool left = screen_x < window.left + kBorder, right = screen_x >= window.right - kBorder;
-  const bool top = screen_y < window.top + kBorder, bottom = screen_y >= window.bottom - kBorder;
+  const bool left = screen_x < window.left + border, right = screen_x >= window.right - border;
+  const bool top = screen_y < window.top + border, bottom = screen_y >= window.bottom - border;
   if (top && left) return HTTOPLEFT;
   if (top && right) return HTTOPRIGHT;
   if (bottom && left) return HTBOTTOMLEFT;

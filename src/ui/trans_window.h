@@ -126,6 +126,13 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   KeyboardFocus& keyboard() { return *keyboard_; }
   WindowAccessibility& accessibility() { return *accessibility_; }
 
+  // The window's size in pixels at its DPI (width() and height() are
+  // design units).
+  SIZE pixel_size() const { return {Px(width_), Px(height_)}; }
+  // WM_DPICHANGED: lays the window out at |dpi| and gives it |suggested|
+  // (screen pixels, the system's choice for the new DPI).
+  void OnDpiChanged(int dpi, const RECT& suggested);
+
   int caption_height() const { return caption_height_; }
   bool round_corner() const { return round_corner_; }
   bool centre() const { return centre_; }

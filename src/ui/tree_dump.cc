@@ -31,7 +31,7 @@ void DumpOne(CBaseElementCtl& e, int depth, std::string& out) {
   out += ' ';
   out += e.id().empty() ? "-" : util::WideToUtf8(e.id());
   out += ' ' + std::to_string(r.left) + ',' + std::to_string(r.top) + ',' +
-         std::to_string(e.width()) + ',' + std::to_string(e.height());
+         std::to_string(r.right - r.left) + ',' + std::to_string(r.bottom - r.top);
   out += e.visible() ? " visible=1" : " visible=0";
   out += e.IsEnabled() ? " enabled=1" : " enabled=0";
   out += " title=\"" + Escape(e.title()) + "\"\n";

@@ -2,13 +2,15 @@
 """Packaging checks of the signed executables, run on the build machine
 (both builds): Authenticode signatures verified by osslsigncode against the
 build's CA, a changed byte failing verification, the RFC 3161 timestamp
-through a local responder, and the version block.
+through a local responder, the version block and the manifest's DPI
+awareness.
 
 Usage:
   signature_test.py verify OSSLSIGNCODE CA SIGNED_EXE... [--unsigned EXE...]
   signature_test.py tamper OSSLSIGNCODE CA EXE
   signature_test.py timestamp OSSLSIGNCODE SIGNING_DIR SIGN_SCRIPT EXE
-  signature_test.py version EXE NAME DESCRIPTION VERSION
+  signature_test.py version EXE NAME DESCRIPTION VERSION   (and the manifest's DPI awareness)
+  signature_test.py dpi EXE
 """
 import os
 import shutil
@@ -147,11 +149,37 @@ def cmd_version(exe, name, description, version):
                        ("OriginalFilename", name + ".exe"), ("FileVersion", version),
                        ("ProductVersion", version), ("ProductName", "Vyn")]:
         check(strings.get(key) == value, f"{key} is {strings.get(key)!r}, want {value!r}")
+    check_dpi_awareness(exe)
+
+
+def check_dpi_awareness(exe):
+    """The embedded manifest (type 24, id 1) asks for per-monitor v2 DPI
+    awareness with the older per-monitor and system-aware fallbacks: without
+    it Windows stretches the windows' pixels on a scaled display."""
+    import xml.etree.ElementTree as ET
+    found = pe.PeFile(open(exe, "rb").read()).resource(24, 1)
+    check(found is not None, f"{os.path.basename(exe)} carries a manifest")
+    if not found:
+        return
+    at, size = found
+    root = ET.fromstring(open(exe, "rb").read()[at:at + size])
+    asm3 = "{urn:schemas-microsoft-com:asm.v3}"
+    settings = root.find(f"{asm3}application/{asm3}windowsSettings")
+    check(settings is not None, "the manifest has windowsSettings")
+    if settings is None:
+        return
+    aware = settings.find("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")
+    awareness = settings.find("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness")
+    check(aware is not None and aware.text.strip().lower() == "true/pm",
+          f"dpiAware is {None if aware is None else aware.text!r}, want 'true/pm'")
+    levels = [] if awareness is None else [x.strip() for x in awareness.text.split(",")]
+    check(levels == ["PerMonitorV2", "PerMonitor"],
+          f"dpiAwareness is {levels}, want PerMonitorV2 then PerMonitor")
 
 
 def main():
     commands = {"verify": cmd_verify, "tamper": cmd_tamper, "timestamp": cmd_timestamp,
-                "version": cmd_version}
+                "version": cmd_version, "dpi": check_dpi_awareness}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         print(__doc__, file=sys.stderr)
         return 2

@@ -50,8 +50,8 @@ class ScreenWindow : public ui::CTransWindow {
   void PaintUnderElements(HDC dc, int, int) override {
     if (!picture_) return;
     SIZE size = ui::BitmapSize(picture_);
-    ui::CGDIResource::Instance().BlitWhole(dc, picture_, 6, 6, size.cx, size.cy, ui::kBlitAlpha,
-                                           255);
+    ui::CGDIResource::Instance().BlitWhole(dc, picture_, ToPixels({6, 6, 6 + size.cx, 6 + size.cy}),
+                                           ui::kBlitAlpha, 255);
   }
 
  private:
@@ -124,7 +124,7 @@ WindowPtr MainWindowScreen(int language_type, const MainScreen& screen) {
       bar->SetValue(0.46f);
   }
   w.SetPicture(screen.picture);
-  ::SetWindowPos(w.hwnd(), nullptr, 0, 0, kMainWidth, screen.height,
+  ::SetWindowPos(w.hwnd(), nullptr, 0, 0, w.Px(kMainWidth), w.Px(screen.height),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   return window;
 }
@@ -179,7 +179,9 @@ bool SelectLanguage(int language_type) {
   return true;
 }
 
-int RunScreen(const Args& args) {
+int RunScreen(const Args& arguments) {
+  Args args = arguments;
+  if (!TakeDpiOption(args)) return 2;
   std::wstring name, out;
   std::vector<std::wstring> states;
   int language_type = 1;  // English
@@ -227,8 +229,8 @@ int RunScreen(const Args& args) {
 }
 
 VYNTOOL_COMMAND("screen",
-                "NAME [--lang TYPE (0..19, default 1)] [--state KIND:ARG]... OUT.png (an unknown NAME "
-                "lists the screens; states as for render)",
+                "NAME [--lang TYPE (0..19, default 1)] [--state KIND:ARG]... [--dpi N (default 96)] "
+                "OUT.png (an unknown NAME lists the screens; states as for render)",
                 RunScreen);
 
 }  // namespace

@@ -67,6 +67,7 @@ int RunLayout(const Args& arguments) {
   Args args = arguments;
   util::ScopedModule module;
   if (!TakeModuleOption(args, module)) return 1;
+  if (!TakeDpiOption(args)) return 2;
   if (args.size() != 1 && args.size() != 3) return Usage("layout");
   int width = 0, height = 0;
   if (args.size() == 3 && (!ParseInt(args[1], &width) || !ParseInt(args[2], &height) ||
@@ -78,8 +79,8 @@ int RunLayout(const Args& arguments) {
     PrintError("cannot load the window description");
     return 1;
   }
-  if (width > 0)
-    ::SetWindowPos(window.hwnd(), nullptr, 0, 0, width, height,
+  if (width > 0)  // design units, like the description's own size
+    ::SetWindowPos(window.hwnd(), nullptr, 0, 0, window.Px(width), window.Px(height),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Print(ui::DumpElementTree(window));
   return 0;
@@ -145,6 +146,7 @@ int RunRender(const Args& arguments) {
   Args args = arguments;
   util::ScopedModule module;
   if (!TakeModuleOption(args, module)) return 1;
+  if (!TakeDpiOption(args)) return 2;
   if (args.size() < 2) return Usage("render");
   DrawingResources resources;
   ui::CTransWindow window;
@@ -244,10 +246,13 @@ int RunRender(const Args& arguments) {
   return 0;
 }
 
-VYNTOOL_COMMAND("layout", "[--module=FILE] XMLFILE|RESOURCE [WIDTH HEIGHT]", RunLayout);
+VYNTOOL_COMMAND("layout",
+                "[--module=FILE] XMLFILE|RESOURCE [WIDTH HEIGHT] [--dpi N (default 96; rectangles "
+                "in pixels at N, sizes given in 96-DPI units)]",
+                RunLayout);
 VYNTOOL_COMMAND("render",
                 "[--module=FILE] XMLFILE|RESOURCE OUT.png [--state hover:ID|pressed:ID|disabled:ID|"
-                "checked:ID|focus:ID|badge:ID|progress:F]... [--repeat N]",
+                "checked:ID|focus:ID|badge:ID|progress:F]... [--repeat N] [--dpi N (default 96)]",
                 RunRender);
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ui/progress_ctl.h"
 #include "ui/tab_ctl.h"
 #include "ui/trans_window.h"
+#include "ui/window_dpi.h"
 #include "util/text_convert.h"
 
 namespace vyntool {
@@ -30,6 +31,28 @@ struct DrawingResources {
   DrawingResources() { ui::CGDIResource::Instance().Start(L""); }
   ~DrawingResources() { ui::CGDIResource::Instance().Stop(); }
 };
+
+// Takes "--dpi N" (anywhere in |args|) and makes every window of the
+// command draw at N; without it they draw at 96 whatever the system's DPI,
+// so the tool's pictures and dumps are the same on every machine. False
+// (after printing why) for a value that is not a DPI from 48 to 960.
+inline bool TakeDpiOption(Args& args) {
+  int dpi = 96;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != L"--dpi") continue;
+    wchar_t* end = nullptr;
+    const long value = i + 1 < args.size() ? std::wcstol(args[i + 1].c_str(), &end, 10) : 0;
+    if (i + 1 >= args.size() || args[i + 1].empty() || *end || value < 48 || value > 960) {
+      PrintError("--dpi takes a DPI from 48 to 960 (96 is 100 %)");
+      return false;
+    }
+    dpi = static_cast<int>(value);
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    break;
+  }
+  ui::SetDpiOverride(dpi);
+  return true;
+}
 
 // Paints |window| as its layered repaint does (the whole client area into
 // a premultiplied DIB) and writes the straight-alpha pixels to |path|.

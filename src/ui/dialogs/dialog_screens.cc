@@ -45,12 +45,13 @@ class AgreementScreen : public CUIAgreement {
     CUIAgreement::PaintContent(dc, width, height, dirty);
     CUIContents* text = contents();
     if (!text) return;
-    PaintSurface surface(text->width(), text->height());
+    const SIZE size = text->pixel_size();
+    PaintSurface surface(size.cx, size.cy);
     if (!surface.valid()) return;
     text->PaintContent(surface.dc(), surface.width(), surface.height());
     ::GdiFlush();
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::AlphaBlend(dc, CUIContents::kOffsetX, CUIContents::kOffsetY, surface.width(),
+    ::AlphaBlend(dc, Px(CUIContents::kOffsetX), Px(CUIContents::kOffsetY), surface.width(),
                  surface.height(), surface.dc(), 0, 0, surface.width(), surface.height(), blend);
   }
 };
@@ -90,7 +91,8 @@ bool RenderDialogScreen(const std::wstring& name, const DialogContext& context,
                         std::vector<uint8_t>* rgba, int* width, int* height) {
   std::unique_ptr<CTransWindow> window = MakeDialogScreen(name, context);
   if (!window) return false;
-  PaintSurface surface(window->width(), window->height());
+  const SIZE size = window->pixel_size();
+  PaintSurface surface(size.cx, size.cy);
   if (!surface.valid()) return false;
   window->PaintContent(surface.dc(), surface.width(), surface.height());
   ::GdiFlush();

@@ -17,7 +17,7 @@ void CUIContents::OnChildrenCreated() {
   // Keeps its size; sits over the agreement window's text area.
   RECT agreement = {};
   if (agreement_ && ::GetWindowRect(agreement_, &agreement))
-    ::SetWindowPos(hwnd_, nullptr, agreement.left + kOffsetX, agreement.top + kOffsetY, 0, 0,
+    ::SetWindowPos(hwnd_, nullptr, agreement.left + Px(kOffsetX), agreement.top + Px(kOffsetY), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -92,6 +92,8 @@ void CUIAgreement::Load(const TiXmlElement* xml) {
 }
 
 void CUIAgreement::PaintContent(HDC dc, int width, int height, const RECT* dirty) {
+  // Its own background instead of the base's, but texts at its DPI all the same.
+  CGDIResource::ScopedPaintDpi paint_dpi(dpi());
   if (frame_image_) {
     SIZE size = BitmapSize(frame_image_);
     CGDIResource::Instance().NineGrid(dc, frame_image_, {0, 0, width, height},

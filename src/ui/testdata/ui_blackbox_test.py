@@ -3,7 +3,8 @@
 descriptions compiled into ui_fixtures.dll.
 
   ui_blackbox_test.py layout WINE_RUN VYNTOOL FIXTURES_DLL TESTDATA
-      `vyntool layout` of each case must print exactly testdata/layout/<case>.txt
+      `vyntool layout` of each case must print exactly testdata/layout/<case>.txt,
+      and with --dpi 144 and 192 that dump with every rectangle's edges scaled
   ui_blackbox_test.py render WINE_RUN VYNTOOL FIXTURES_DLL TESTDATA OUT_DIR
       `vyntool render` of each case must match testdata/golden/<case>.png within
       a small per-pixel tolerance, and show its rounded shape and what
@@ -92,7 +93,42 @@ def check_layout(wine_run, tool, fixtures, testdata):
             print("FAIL %s: layout differs\n--- expected\n%s--- got\n%s" % (case, expected, out))
         else:
             print("ok   %s" % case)
+        # At 150 % and 200 % every rectangle is the 96-DPI one with its
+        # edges scaled: elements that meet at 96 DPI still meet.
+        for dpi in SCALED_DPIS:
+            scaled = vyntool(wine_run, tool, fixtures, "layout", resource, *extra, "--dpi", str(dpi))
+            want = scaled_dump(expected, dpi)
+            if scaled != want:
+                failures += 1
+                print("FAIL %s at %d DPI: not the 96-DPI layout scaled\n--- expected\n%s--- got\n%s"
+                      % (case, dpi, want, scaled))
+            else:
+                print("ok   %s at %d DPI" % (case, dpi))
     return failures
+
+
+SCALED_DPIS = (144, 192)
+
+
+def scale_edge(value, dpi):
+    """value * dpi / 96 rounded to nearest, halves up (also below zero),
+    saturated to 32 bits."""
+    return max(-2**31, min(2**31 - 1, (2 * value * dpi + 96) // 192))
+
+
+def scaled_dump(dump, dpi):
+    """A layout dump with each element's left,top,width,height replaced by
+    the rectangle whose four edges are the 96-DPI edges scaled to |dpi|."""
+    lines = []
+    for line in dump.splitlines(keepends=True):
+        indent = len(line) - len(line.lstrip(" "))
+        kind, ident, box, rest = line.lstrip(" ").split(" ", 3)
+        x, y, w, h = (int(v) for v in box.split(","))
+        left, top = scale_edge(x, dpi), scale_edge(y, dpi)
+        right, bottom = scale_edge(x + w, dpi), scale_edge(y + h, dpi)
+        box = "%d,%d,%d,%d" % (left, top, right - left, bottom - top)
+        lines.append(" " * indent + " ".join((kind, ident, box, rest)))
+    return "".join(lines)
 
 
 def compare(actual, golden):
