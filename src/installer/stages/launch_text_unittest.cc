@@ -16,6 +16,16 @@
 namespace stages {
 namespace {
 
+// |command| split as the started program reads it.
+std::vector<std::wstring> SplitAsWindowsDoes(const std::wstring& command) {
+  int count = 0;
+  wchar_t** argv = ::CommandLineToArgvW(command.c_str(), &count);
+  if (!argv) return {};
+  std::vector<std::wstring> args(argv, argv + count);
+  ::LocalFree(argv);
+  return args;
+}
+
 TEST(InstallerNameParametersTest, FileNameCases) {
   struct Case {
     const wchar_t* name;
@@ -59,11 +69,9 @@ TEST(InstallerNameParametersTest, ValuesStayInTheirArguments) {
     SCOPED_TRACE(util::WideToUtf8(name));
     InstallerNameParameters p = ReadInstallerNameParameters(name);
     ASSERT_TRUE(p.named);
-    int count = 0;
-    wchar_t** argv = ::CommandLineToArgvW((L"Vyn.exe " + p.start_parameters).c_str(), &count);
-    ASSERT_NE(argv, nullptr);
-    std::vector<std::wstring> args(argv + 1, argv + count);
-    ::LocalFree(argv);
+    std::vector<std::wstring> args = SplitAsWindowsDoes(L"Vyn.exe " + p.start_parameters);
+    ASSERT_FALSE(args.empty());
+    args.erase(args.begin());
     EXPECT_EQ(args, (std::vector<std::wstring>{L"-installerName:" + std::wstring(name),
                                                L"-gameSource:" + p.game_source,
                                                L"-packageName:" + p.package_name}));
@@ -119,12 +127,8 @@ TEST(StartPackageTest, PackageNameCannotBreakOut) {
     SCOPED_TRACE(util::WideToUtf8(name));
     std::wstring command = L"\"C:\\Vyn\\bin\\Vyn.exe\" " + StartPackageCommand(name, L"Vyn_1") +
                            L" -administrator";
-    int count = 0;
-    wchar_t** argv = ::CommandLineToArgvW(command.c_str(), &count);
-    ASSERT_NE(nullptr, argv);
-    std::vector<std::wstring> args(argv, argv + count);
-    ::LocalFree(argv);
-    ASSERT_EQ(5, count);
+    const std::vector<std::wstring> args = SplitAsWindowsDoes(command);
+    ASSERT_EQ(5u, args.size());
     EXPECT_EQ(L"-clone:Vyn_1", args[2]);
     EXPECT_EQ(L"-closeGuideHelper", args[3]);
     EXPECT_EQ(L"-administrator", args[4]);
@@ -155,12 +159,8 @@ TEST(StartPackageTest, InstanceNameStaysOneArgument) {
     SCOPED_TRACE(util::WideToUtf8(name));
     std::wstring command = L"\"C:\\Vyn\\bin\\Vyn.exe\" " + StartPackageCommand(L"p", name) +
                            L" -administrator";
-    int count = 0;
-    wchar_t** argv = ::CommandLineToArgvW(command.c_str(), &count);
-    ASSERT_NE(nullptr, argv);
-    std::vector<std::wstring> args(argv, argv + count);
-    ::LocalFree(argv);
-    ASSERT_EQ(5, count);
+    const std::vector<std::wstring> args = SplitAsWindowsDoes(command);
+    ASSERT_EQ(5u, args.size());
     EXPECT_EQ(L"-clone:" + std::wstring(name), args[2]);
     EXPECT_EQ(L"-closeGuideHelper", args[3]);
     EXPECT_EQ(L"-administrator", args[4]);
