@@ -29,6 +29,37 @@ bool StartsElement(unsigned char c) {
   return c >= 127 || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// Whether every multi-byte sequence of |text| is whole: a lead byte followed
+// by as many continuation bytes as it announces. TinyXML steps over a
+// sequence by its lead byte alone; only in well-formed text does that
+// agree with the byte-wise reading of DescriptionDepth (a continuation byte
+// is never "<", ">", a quotation mark or NUL).
+bool IsWellFormedUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t more = 0;
+    if (lead < 0x80) {
+      more = 0;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      more = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      more = 2;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      more = 3;
+    } else {
+      return false;  // a stray continuation byte, or a lead no sequence has
+    }
+    if (text.size() - i - 1 < more) return false;
+    for (size_t k = 1; k <= more; ++k) {
+      const unsigned char c = static_cast<unsigned char>(text[i + k]);
+      if (c < 0x80 || c > 0xBF) return false;
+    }
+    i += more + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 int DescriptionDepth(std::string_view text) {
@@ -107,9 +138,14 @@ bool PrepareDescriptionText(std::string_view text, std::string* parse_text) {
     start = end + 1;
   }
   std::string_view rest = text.substr(start);
+  // The parser reads to the first NUL; it must not step over one into text
+  // the depth check did not see.
+  rest = rest.substr(0, rest.find('\0'));
+  if (!IsWellFormedUtf8(rest)) return false;
   const int depth = DescriptionDepth(rest);
   if (depth < 0 || depth > kMaxDescriptionDepth) return false;
   *parse_text = EscapeBareAmpersands(rest);
+  parse_text->append(kParserPadding, '\0');
   return true;
 }
 

@@ -46,10 +46,23 @@ TEST(PrepareDescriptionTextTest, LeadingDeclarationGoesDeepTextIsRefused) {
   std::string text;
   EXPECT_TRUE(PrepareDescriptionText("\xEF\xBB\xBF <?xml version=\"1.0\" encoding=\"utf-8\"?>\n<window a=\"x&y\"/>",
                                      &text));
-  EXPECT_EQ(text, "\n<window a=\"x&amp;y\"/>");
+  EXPECT_EQ(text, std::string("\n<window a=\"x&amp;y\"/>") + std::string(kParserPadding, '\0'));
   // A declaration whose value hides end tags is cut at its first ">".
   EXPECT_TRUE(PrepareDescriptionText("<?xml x=\"a version=\"1?></w></w>\"><w/>", &text));
-  EXPECT_EQ(text, "</w></w>\"><w/>");
+  EXPECT_STREQ(text.c_str(), "</w></w>\"><w/>");
+  // A UTF-8 lead byte at the very end: the parser, which steps over its
+  // whole sequence, finds NULs only.
+  // The parser steps over a UTF-8 sequence by its lead byte: text whose
+  // sequences are broken is refused (it would step over quotation marks,
+  // tags or the end of the text), whole ones pass, and nothing after a NUL
+  // is read.
+  EXPECT_FALSE(PrepareDescriptionText("<a>\xEF", &text));
+  EXPECT_FALSE(PrepareDescriptionText(std::string("<o>\xC7\0<o", 7), &text));
+  EXPECT_FALSE(PrepareDescriptionText("<c i=\"\xE8\"l\"><n", &text));
+  EXPECT_FALSE(PrepareDescriptionText("<c i=\"\x80\"/>", &text));
+  EXPECT_TRUE(PrepareDescriptionText("<c i=\"\xE6\xA8\xA1\xF0\x9F\x98\x80\"/>", &text));
+  EXPECT_TRUE(PrepareDescriptionText(std::string("<w/>\0\xEF<w>", 8), &text));
+  EXPECT_EQ(text, std::string("<w/>") + std::string(kParserPadding, '\0'));
 
   EXPECT_TRUE(PrepareDescriptionText("<w>" + Repeat("<p>", kMaxDescriptionDepth - 1), &text));
   EXPECT_FALSE(PrepareDescriptionText("<w>" + Repeat("<p>", kMaxDescriptionDepth), &text));
