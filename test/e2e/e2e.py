@@ -531,6 +531,9 @@ def screenshot(window, path):
 
 PENDING_ENV = "VYN_E2E_PENDING"
 
+# Where the tests have the player stand-in record its starts.
+PLAYER_RECORD = r"C:\e2e\player.txt"
+
 
 def pending(reason):
     """Marks a test whose behaviour has not landed yet: skipped with |reason|
@@ -597,6 +600,15 @@ class E2ETestCase(unittest.TestCase):
     def assertNoSecrets(self, what, text):
         for secret in self.build.secrets():
             self.assertNotIn(secret, text, "a credential of the build settings is in " + what)
+
+    def player_starts(self):
+        """The player stand-in's record of its starts (VYN_STANDIN_VYN_RECORD
+        set to PLAYER_RECORD), one command line each, oldest first."""
+        path = self.prefix.unix(PLAYER_RECORD)
+        if not os.path.isfile(path):
+            return []
+        with open(path, "rb") as f:
+            return [l for l in f.read().decode("utf-8", "replace").splitlines() if l.strip()]
 
     def assertReports(self, expected):
         """The reports since the test began are exactly |expected| (names, in

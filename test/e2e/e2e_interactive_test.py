@@ -17,7 +17,7 @@ from e2e import (AT_CLOSE, AT_CUSTOM, AT_INSTALL, AT_QUIT_SIGN_OUT, AT_START, CU
                  INSTALLING_SIZE, MAIN_SIZE, QUIT_SIZE, Session)
 
 DEFAULT_FOLDER = r"C:\Program Files\Vyn"
-RECORD = r"C:\e2e\player.txt"
+RECORD = e2e.PLAYER_RECORD
 # The install button's caption ("id_install", 174 .. 478, 294 .. 334).
 INSTALL_CAPTION = (200, 300, 452, 328)
 
@@ -30,13 +30,6 @@ class InteractiveTest(e2e.E2ETestCase):
             self.skipTest("no X display")
         super().setUp()
         os.makedirs(self.prefix.unix(r"C:\e2e"), exist_ok=True)
-
-    def player_starts(self):
-        path = self.prefix.unix(RECORD)
-        if not os.path.isfile(path):
-            return []
-        with open(path, "rb") as f:
-            return [l for l in f.read().decode("utf-8", "replace").splitlines() if l.strip()]
 
     def assertPainted(self, shot, what):
         """The window's picture shows |what|: the install button's caption

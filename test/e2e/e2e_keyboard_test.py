@@ -18,7 +18,7 @@ import e2e  # noqa: E402
 from e2e import CUSTOM_SIZE, INSTALLING_SIZE, MAIN_SIZE, QUIT_SIZE, Session  # noqa: E402
 
 DEFAULT_FOLDER = r"C:\Program Files\Vyn"
-RECORD = r"C:\e2e\player.txt"
+RECORD = e2e.PLAYER_RECORD
 
 
 class KeyboardTest(e2e.E2ETestCase):
@@ -66,13 +66,6 @@ class KeyboardTest(e2e.E2ETestCase):
         self.assertTrue(e2e.wait_for(has, timeout), '%s "%s" never %s:\n%s'
                         % (role, name, state, "\n".join(lines)))
         return lines
-
-    def player_starts(self):
-        path = self.prefix.unix(RECORD)
-        if not os.path.isfile(path):
-            return []
-        with open(path, "rb") as f:
-            return [l for l in f.read().decode("utf-8", "replace").splitlines() if l.strip()]
 
     def test_keyboard_only_install(self):
         s = Session(self, env_extra={"VYN_STANDIN_VYN_RECORD": RECORD,

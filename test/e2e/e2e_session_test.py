@@ -22,7 +22,7 @@ from e2e import (AT_CLOSE, AT_CUSTOM, AT_INSTALL, AT_PROMPT_CONTINUE, AT_QUIT_SI
 
 ROOT = r"C:\e2e\old"
 FOLDER = ROOT + r"\Program Files\Vyn"
-RECORD = r"C:\e2e\player.txt"
+RECORD = e2e.PLAYER_RECORD
 STATUS = r"C:\e2e\install_info.txt"
 CONFIG_PATH = "/api/token/file/v1_0/config"
 ANSWER_MARK = "get config info:"  # logged with "-debug" when the configuration answer came
@@ -69,13 +69,6 @@ class SessionTest(e2e.E2ETestCase):
         self.assertEqual(code, 0, out + err)
         user = re.search(r"^user_data_folder=(.*)$", out, re.M).group(1).strip()
         return self.prefix.unix(user)
-
-    def player_starts(self):
-        path = self.prefix.unix(RECORD)
-        if not os.path.isfile(path):
-            return []
-        with open(path, "rb") as f:
-            return [l for l in f.read().decode("utf-8", "replace").splitlines() if l.strip()]
 
     def report_names(self):
         return [n for n, _, _ in self.standin.reports()]
