@@ -26,10 +26,15 @@ case $(basename "$dlltool") in i686-*|i386-*) decorated=1 ;; *) decorated=0 ;; e
        END { for (n in imp) if (n in thunk) print n }' "$symbols" | LC_ALL=C sort |
     if [ "$decorated" = 1 ]; then sed 's/^_//'; else cat; fi
 } >"$work/exports.def"
+# dlltool names the library's descriptor symbols after the path it writes
+# to: run it inside the work folder on a name of the library's own, so that
+# the symbols (kept in the symbol file) carry no build folder and stay
+# unique across the delay libraries linked together.
+lib=$(basename "$out" .a)_delay.a
 if [ "$decorated" = 1 ]; then
-  "$dlltool" -k -d "$work/exports.def" -y "$work/delay.a" -D "$dll"
+  (cd "$work" && "$dlltool" -k -d exports.def -y "$lib" -D "$dll")
 else
-  "$dlltool" -d "$work/exports.def" -y "$work/delay.a" -D "$dll"
+  (cd "$work" && "$dlltool" -d exports.def -y "$lib" -D "$dll")
 fi
 # Members that are not part of the import machinery (no __imp_, head or tail
 # symbol): copied as they are.
@@ -37,7 +42,7 @@ plain=$(awk '{ split($1, p, ":"); m = p[2]; all[m] = 1
                if ($0 ~ /__imp_|_head_|_iname/) imp[m] = 1 }
              END { for (m in all) if (!(m in imp)) print m }' "$symbols" | LC_ALL=C sort)
 if [ -n "$plain" ]; then
-  (cd "$work" && "$ar" x "$implib" $plain && "$ar" rs delay.a $plain)
+  (cd "$work" && "$ar" x "$implib" $plain && "$ar" rs "$lib" $plain)
 fi
-mv "$work/delay.a" "$out"
+mv "$work/$lib" "$out"
 rm -rf "$work"
