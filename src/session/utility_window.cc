@@ -3,6 +3,7 @@
 #include "app/install_settings.h"
 #include "app/window_resources.h"
 #include "base/log_assist.h"
+#include "base/thread_registry.h"
 #include "net/api/api_common_params.h"
 #include "ui/gdi_resource.h"
 #include "ui/layered_edit_ctl.h"
@@ -48,6 +49,12 @@ void CUtilityWindow::Destroy() {
     ui::CGDIResource::Instance().Stop();
     drawing_started_ = false;
   }
+}
+
+void CUtilityWindow::EndAfterLoop(const std::function<void()>& stop_workers) {
+  base::SetThreadLoop(base::THREAD_UI, nullptr);
+  if (stop_workers) stop_workers();
+  Destroy();
 }
 
 LRESULT CALLBACK CUtilityWindow::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "base/ref_counted.h"
@@ -43,6 +44,13 @@ class CUtilityWindow {
   // Destroys the window, releases the main window and stops the drawing
   // resources.
   void Destroy();
+  // Ends the session once the UI loop has returned, in the one safe order:
+  // the UI loop leaves the thread registry (a worker's question to the user
+  // is then answered at once instead of waiting for a loop that is gone),
+  // |stop_workers| ends the worker threads, and only then do the windows and
+  // the drawing resources go. A worker may still be decoding pictures or
+  // hold the last reference to the main window in a task.
+  void EndAfterLoop(const std::function<void()>& stop_workers);
 
   HWND hwnd() const { return hwnd_; }
   CWebGameWindowEx* main_window() const { return main_.get(); }

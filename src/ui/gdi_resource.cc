@@ -167,6 +167,11 @@ void CGDIResource::Stop() {
   gdiplus_token_ = 0;
 }
 
+bool CGDIResource::Started() {
+  std::lock_guard<std::mutex> lock(start_lock_);
+  return start_count_ > 0;
+}
+
 Gdiplus::Font* CGDIResource::GdiplusFontFor(HDC dc, HFONT font) {
   auto it = gdiplus_fonts_.find(font);
   if (it != gdiplus_fonts_.end()) return it->second;

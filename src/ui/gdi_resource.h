@@ -60,6 +60,8 @@ class CGDIResource {
   // and shuts GDI+ down.
   void Start(const std::wstring& base_folder);
   void Stop();
+  // True between the first Start and the final Stop: GDI+ is up.
+  bool Started();
   std::wstring BuildPath(const std::wstring& relative) const;
 
   // --- blits (none of them reports errors) ---

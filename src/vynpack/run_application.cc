@@ -72,15 +72,10 @@ int RunApplication() {
     } else {
       SIMLOG("the installer window could not be created");
     }
-    // Nothing runs UI tasks any more: a worker that posts one now (a
-    // question to the user, progress) must see that at once rather than
-    // wait for an answer while this thread waits for the worker below.
-    base::SetThreadLoop(base::THREAD_UI, nullptr);
-    // The workers end before the window and the drawing resources go: the
-    // file thread may still decode pictures or hold the window in a task.
-    StopWorker(g_io_thread);
-    StopWorker(g_file_thread);
-    utility.Destroy();
+    utility.EndAfterLoop([]() {
+      StopWorker(g_io_thread);
+      StopWorker(g_file_thread);
+    });
   } else {
     SIMLOG("the worker threads could not be started");
   }
