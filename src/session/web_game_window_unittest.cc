@@ -509,6 +509,16 @@ TEST_F(WebGameWindowChecksTest, FolderPickerRunsInASingleThreadedApartment) {
   EXPECT_EQ(_wcsnicmp(field.c_str(), L"C:\\windows\\", 11), 0) << field;
 }
 
+// Initialisation writes the settings' install folder on the file thread (an
+// earlier installation's folder, say) and hands it to the UI in a posted
+// task. Until that task runs, the UI shows the folder it already has, never
+// the field being written.
+TEST_F(WebGameWindowChecksTest, UiShowsOnlyTheFolderHandedOverToIt) {
+  std::thread([]() { app::GetInstallSettings().install_folder = L"D:\\Being\\Written"; }).join();
+  window_->ShowCustomScreen();
+  EXPECT_EQ(window_->FindElement(L"id_edit_installpath")->title(), L"C:\\Program Files\\Vyn");
+}
+
 TEST_F(WebGameWindowChecksTest, MainScreenNeverCoversTheInstallation) {
   window_->ShowDownloadScreen();
   window_->ShowMainScreen();  // posted before the click, run after it
