@@ -1,12 +1,14 @@
 // Archives, settings files and hidden runs: extract7z, unzip, ini, run.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/config_file.h"
 #include "tools/vyntool/command.h"
 #include "util/archive/seven_zip_extract.h"
+#include "util/archive/seven_zip_timing.h"
 #include "util/archive/zip_extract.h"
 #include "util/process_util.h"
 #include "util/text_convert.h"
@@ -25,12 +27,49 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
+double Seconds(uint64_t nanoseconds) { return double(nanoseconds) / 1e9; }
+
+double Seconds(const FILETIME& time) {
+  return double((uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+}
+
+// The breakdown of --times: the run's wall and CPU time, then the time
+// inside each kind of file-system call, summed over the block threads.
+void PrintExtractTimes(const util::SevenZipOutputTimes& times, double wall_seconds) {
+  FILETIME created, ended, kernel, user;
+  double cpu = 0;
+  if (::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user))
+    cpu = Seconds(kernel) + Seconds(user);
+  char line[200];
+  snprintf(line, sizeof(line), "times: wall %.3f s, cpu %.3f s, %llu files, %.1f MB written",
+           wall_seconds, cpu, static_cast<unsigned long long>(times.files.load()),
+           double(times.written_bytes.load()) / (1024 * 1024));
+  PrintLine(std::string(line));
+  snprintf(line, sizeof(line),
+           "times in calls: open %.3f s, write %.3f s, close %.3f s, attributes %.3f s, "
+           "folders %.3f s",
+           Seconds(times.open_ns), Seconds(times.write_ns), Seconds(times.close_ns),
+           Seconds(times.attributes_ns), Seconds(times.folder_ns));
+  PrintLine(std::string(line));
+}
+
+// extract7z ARCHIVE DIR [--times]
 int RunExtract7z(const Args& args) {
-  if (args.size() != 2) return Usage("extract7z");
+  const bool with_times = args.size() == 3 && args[2] == L"--times";
+  if (args.size() != 2 && !with_times) return Usage("extract7z");
+  util::SevenZipOutputTimes times;
+  util::Extract7zOptions options;
+  if (with_times) options.times = &times;
+  LARGE_INTEGER frequency = {}, start = {}, end = {};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&start);
   int code = 0;
-  (void)util::Decode7zArchive(FullPath(args[0]), FullPath(args[1]), &code);
+  (void)util::Decode7zArchive(FullPath(args[0]), FullPath(args[1]), &code, options);
+  ::QueryPerformanceCounter(&end);
   fflush(stdout);
   PrintLine("result=" + std::to_string(code));
+  if (with_times)
+    PrintExtractTimes(times, double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart));
   return code;
 }
 
@@ -98,7 +137,7 @@ int RunRun(const Args& args) {
   return 0;
 }
 
-VYNTOOL_COMMAND("extract7z", "ARCHIVE DIR   (exit code: the reader's result code)", RunExtract7z);
+VYNTOOL_COMMAND("extract7z", "ARCHIVE DIR [--times]   (exit code: the reader's result code)", RunExtract7z);
 VYNTOOL_COMMAND("unzip", "ZIP DIR", RunUnzip);
 VYNTOOL_COMMAND("ini",
                 "get FILE SECTION KEY | get-utf8 FILE SECTION KEY | set FILE SECTION KEY [VALUE]"

@@ -10,6 +10,7 @@
 
 #include "util/archive/archive_path.h"
 #include "util/archive/seven_zip_reader.h"
+#include "util/archive/seven_zip_timing.h"
 #include "util/archive/seven_zip_unpack.h"
 #include "util/error_note.h"
 #include "util/scoped_handle.h"
@@ -167,7 +168,9 @@ int Extract7z(const std::wstring& archive, const std::wstring& target,
   unpack.threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
   unpack.memory_budget = MemoryBudget();
   unpack.cancel = options.cancel;
-  const int code = Unpack7z(reader, output, &message, unpack);
+  std::unique_ptr<SevenZipOutput> timed =
+      options.times ? TimedSevenZipOutput(output, options.times) : nullptr;
+  const int code = Unpack7z(reader, timed ? *timed : output, &message, unpack);
   if (code == SZ_OK) return k7zOk;
   if (message)
     PrintError(message);
@@ -187,14 +190,14 @@ int Extract7z(const std::wstring& archive, const std::wstring& target,
 }
 
 bool Decode7zArchive(const std::wstring& archive_path, const std::wstring& target_path,
-                     int* code) {
+                     int* code, const Extract7zOptions& options) {
   // Resolved before the target becomes current.
   const std::wstring archive = AbsoluteArchivePath(archive_path);
   const std::wstring target = AbsoluteArchivePath(target_path);
   wchar_t saved[MAX_PATH] = {};
   DWORD length = ::GetCurrentDirectoryW(MAX_PATH, saved);
   ::SetCurrentDirectoryW(target.c_str());
-  *code = Extract7z(archive, target);
+  *code = Extract7z(archive, target, options);
   if (length > 0 && length < MAX_PATH) ::SetCurrentDirectoryW(saved);
   return *code == k7zOk;
 }

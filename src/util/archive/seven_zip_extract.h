@@ -24,6 +24,8 @@
 
 namespace util {
 
+struct SevenZipOutputTimes;
+
 // Result codes of Extract7z. Codes not listed are the decoder's own
 // (1 corrupt data, 6 unexpected end of input, 16 bad archive headers,
 // 17 not a 7z archive, ...), printed as "ERROR #n".
@@ -47,6 +49,9 @@ struct Extract7zOptions {
   // Set from any thread to stop the run soon (k7zCancelled); the entries
   // being written then are removed.
   const std::atomic<bool>* cancel = nullptr;
+  // When set, the time inside each kind of file-system call is summed here
+  // (the benchmark's breakdown).
+  SevenZipOutputTimes* times = nullptr;
 };
 
 // Unpacks |archive| into the existing folder |target|, entry by entry in
@@ -71,7 +76,7 @@ struct Extract7zOptions {
 // current directory at the call, first. |code| receives the result; returns
 // code == 0.
 [[nodiscard]] bool Decode7zArchive(const std::wstring& archive, const std::wstring& target,
-                                   int* code);
+                                   int* code, const Extract7zOptions& options = {});
 
 }  // namespace util
 

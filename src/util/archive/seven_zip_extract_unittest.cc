@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "util/archive/seven_zip_timing.h"
 #include "util/error_note.h"
 #include "util/file_util.h"
 #include "util/testdata/test_support.h"
@@ -58,6 +59,36 @@ TEST(Extract7zTest, MatchesWhat7ZipExtracts) {
       EXPECT_EQ(TreeManifest(other.path()), manifest) << threads << " threads";
     }
   }
+}
+
+// The benchmark's breakdown counts what the block threads wrote through
+// their lanes as well as the calling thread: every file and every byte.
+TEST(Extract7zTest, TimesCountEveryFileAndByteOnEveryThread) {
+  const std::string manifest = ReadTextFile(FixturePath(L"bcj_blocks.manifest"));
+  uint64_t files = 0, bytes = 0;
+  size_t at = 0;
+  while (at < manifest.size()) {
+    const size_t end = manifest.find('\n', at);
+    const std::string line = manifest.substr(at, end - at);
+    at = end == std::string::npos ? manifest.size() : end + 1;
+    if (line.rfind("F\t", 0) != 0) continue;
+    ++files;
+    const size_t size_at = line.find('\t', 2) + 1;
+    bytes += std::stoull(line.substr(size_at, line.find('\t', size_at) - size_at));
+  }
+  ASSERT_GT(files, 2u);
+  ScopedTempDir dir;
+  SevenZipOutputTimes times;
+  Extract7zOptions options;
+  options.threads = 4;
+  options.times = &times;
+  EXPECT_EQ(Extract7z(FixturePath(L"bcj_blocks.7z"), dir.path(), options), 0);
+  EXPECT_EQ(TreeManifest(dir.path()), manifest);
+  EXPECT_EQ(times.files.load(), files);
+  EXPECT_EQ(times.written_bytes.load(), bytes);
+  EXPECT_GT(times.open_ns.load(), 0u);
+  EXPECT_GT(times.write_ns.load(), 0u);
+  EXPECT_GT(times.close_ns.load(), 0u);
 }
 
 // Relative names are resolved before the target becomes current.
