@@ -178,8 +178,12 @@ def main():
             print("run %d: vyntool extract7z %.2f s, 7za x %.2f s, VynPack.exe -silent %.2f s (tree %s)"
                   % (run, extract, sevenza, outcome.seconds,
                      "byte-exact" if not problems else "DIFFERS"), flush=True)
-            # Where the installer's time went, from its own log.
-            phases = phase_breakdown(prefix.log_text(), started, ended)
+            # Where the installer's time went, from its own log (kept for a
+            # closer look: build/bench/e2e/silent-run-N.log).
+            log_text = prefix.log_text()
+            with open(os.path.join(work, "silent-run-%d.log" % run), "w", encoding="utf-8") as f:
+                f.write(log_text)
+            phases = phase_breakdown(log_text, started, ended)
             for seconds, what in phases:
                 print("  %s  %s" % ("%6.2f s" % seconds if seconds is not None else "     n/a", what))
             decode = next(sec for sec, what in phases if what.startswith("payload decoded"))
@@ -195,9 +199,10 @@ def main():
         print("ratio install/7za x: %.3f (goal <= 0.8: the whole installation against 7-Zip's "
               "extraction alone)" % (best_install / best_sevenza))
         if best_decode is not None:
-            print("in the best install: decoding %.2f s, everything else %.2f s; the goal leaves "
-                  "%.2f s for everything else" % (best_decode, best_install - best_decode,
-                                                  1.2 * best_extract - best_decode))
+            print("in the best install: decoding %.2f s, everything else %.2f s; the goals leave "
+                  "%.2f s (1.2 x extraction) and %.2f s (0.8 x 7za x) for everything else"
+                  % (best_decode, best_install - best_decode, 1.2 * best_extract - best_decode,
+                     0.8 * best_sevenza - best_decode))
 
         if not args.no_ui and os.environ.get("DISPLAY"):
             shutil.rmtree(prefix.unix(r"C:\Program Files\Vyn"), ignore_errors=True)
