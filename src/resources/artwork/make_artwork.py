@@ -22,6 +22,7 @@ composed with ImageMagick's `convert` (gradients, soft glows, the "Vyn"
 word in DejaVu Sans Bold). Animated GIFs are assembled by `convert` from
 frames drawn here."""
 import math
+import multiprocessing
 import os
 import struct
 import subprocess
@@ -72,6 +73,9 @@ class Canvas:
         """Source-over of |colour| (r, g, b) at coverage |alpha| (0..1)."""
         if alpha <= 0:
             return
+        if alpha >= 1:  # covers: the same numbers as the blend below gives
+            self.px[y][x] = (float(colour[0]), float(colour[1]), float(colour[2]), 1.0)
+            return
         r, g, b, a = self.px[y][x]
         oa = alpha + a * (1 - alpha)
         if oa <= 0:
@@ -112,10 +116,15 @@ class Canvas:
 
 def sd_round_rect(x0, y0, x1, y1, r):
     cx, cy, hw, hh = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2
+    ex, ey = hw - r, hh - r
 
+    # Written out (the artwork's hottest function): outside a corner the
+    # distance to the corner's circle, elsewhere to the nearer straight edge.
     def f(x, y):
-        qx, qy = abs(x - cx) - (hw - r), abs(y - cy) - (hh - r)
-        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+        qx, qy = abs(x - cx) - ex, abs(y - cy) - ey
+        if qx > 0 and qy > 0:
+            return math.hypot(qx, qy) - r
+        return (qx if qx > qy else qy) - r
     return f
 
 
@@ -625,27 +634,40 @@ def images(s):
     yield "POP_LOGO", False, 16, 16, vyn_mark(16, s=s)
 
 
+def draw_scale(out, percent):
+    """Draws every picture and animation at |percent|; the animations'
+    ImageMagick runs are returned to be waited for."""
+    s = percent / 100
+    for name, palette, w, h, rows in images(s):
+        # The toolkit finds a strip's frames at the scaled 100 % edges.
+        w, h = scaled(w, s), scaled(h, s)
+        assert len(rows) == h and all(len(r) == w for r in rows), (name, percent)
+        path = os.path.join(out, name + suffix(percent) + ".png")
+        if palette:
+            write_palette_png(path, w, h, rows)
+        else:
+            write_png(path, w, h, rows)
+    return [write_gif(out, "INSTALL_LOADING" + suffix(percent), spinner_frames(s=s), 8),
+            write_gif(out, "QUIT_CRY" + suffix(percent), cry_frames(s=s), 14)]
+
+
+def draw_scale_and_wait(out, percent):
+    return [p.wait() for p in draw_scale(out, percent)]
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(os.path.join(out, "frames"), exist_ok=True)
-    # ImageMagick's pictures first: they are drawn while this process draws
-    # the rest.
+    # ImageMagick's pictures first: they are drawn while the scales are
+    # drawn here, each scale in a process of its own (pure Python: one
+    # core each; the 200 % one is more than half of the work).
     started = []
     for percent in SCALES:
         started += install_backup(out, percent) + app_pictures(out, percent)
-    for percent in SCALES:
-        s = percent / 100
-        for name, palette, w, h, rows in images(s):
-            # The toolkit finds a strip's frames at the scaled 100 % edges.
-            w, h = scaled(w, s), scaled(h, s)
-            assert len(rows) == h and all(len(r) == w for r in rows), (name, percent)
-            path = os.path.join(out, name + suffix(percent) + ".png")
-            if palette:
-                write_palette_png(path, w, h, rows)
-            else:
-                write_png(path, w, h, rows)
-        started.append(write_gif(out, "INSTALL_LOADING" + suffix(percent), spinner_frames(s=s), 8))
-        started.append(write_gif(out, "QUIT_CRY" + suffix(percent), cry_frames(s=s), 14))
+    with multiprocessing.Pool(len(SCALES)) as pool:
+        results = pool.starmap(draw_scale_and_wait, [(out, percent) for percent in SCALES])
+    if any(code != 0 for codes in results for code in codes):
+        sys.exit("ImageMagick failed to make an animation")
     failed = [p.args for p in started if p.wait() != 0]
     if failed:
         sys.exit("ImageMagick failed: %r" % failed)
