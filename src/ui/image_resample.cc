@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace ui {
 namespace {
@@ -57,7 +58,7 @@ std::vector<uint32_t> ResampleImage(const std::vector<uint32_t>& src, int src_w,
         const uint32_t p = line[static_cast<size_t>(t.first) + k];
         for (int c = 0; c < 4; ++c) sum[c] += t.weights[k] * static_cast<float>((p >> (8 * c)) & 0xFF);
       }
-      std::copy(sum, sum + 4, rows.begin() + (static_cast<ptrdiff_t>(y) * dst_w + x) * 4);
+      std::copy(sum, sum + 4, rows.begin() + (static_cast<std::ptrdiff_t>(y) * dst_w + x) * 4);
     }
   }
   std::vector<uint32_t> out(static_cast<size_t>(dst_w) * dst_h);
