@@ -81,6 +81,7 @@ void CBaseElementCtl::SetDpi(int dpi) {
   dpi_ = NormalDpi(dpi);
   if (ElementList* list = children())
     for (const auto& child : list->elements()) child->SetDpi(dpi_);
+  DpiChanged();
 }
 
 RECT CBaseElementCtl::GetLoadedRect() const {

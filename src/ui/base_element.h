@@ -123,6 +123,9 @@ class CBaseElementCtl : public CWindowCtlStyle {
   // The DPI the element draws at (its window's); panels pass it on.
   int dpi() const { return dpi_; }
   void SetDpi(int dpi);
+  // After SetDpi: an element with a native window of its own (an edit, a
+  // rich edit) places it and sets its font at the new DPI.
+  virtual void DpiChanged() {}
   // |design| units (a length or an offset) in pixels at the element's DPI.
   int Px(int design) const { return ScaleToDpi(design, dpi_); }
   // A rectangle in design units (client coordinates) in pixels, by edges.

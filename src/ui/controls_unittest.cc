@@ -20,6 +20,7 @@
 #include "ui/task_icon.h"
 #include "ui/trans_window.h"
 #include "ui/tree_ctl.h"
+#include "ui/window_dpi.h"
 
 namespace ui {
 namespace {
@@ -302,6 +303,77 @@ TEST_F(ControlsTest, TabBadgeShowsInTheTabsCorner) {
   EXPECT_FALSE(TakePosted(kMsgLayeredPaint));
   tab->SetBadge(false);
   EXPECT_FALSE(corner_red());
+}
+
+// The same window at 96 and 192 DPI: the native edits' places, fonts and
+// margins, the rich edit's popup, the tree's rows (pressed by pixel) and
+// the tab badge follow the scale; nothing stays at 96-DPI pixels.
+TEST_F(ControlsTest, FieldsTreeAndTabsScaleWithTheDpi) {
+  struct Measured {
+    RECT edit, icon_edit, popup;
+    LONG font_height;
+    int margin;
+  } at[2] = {};
+  const int dpis[2] = {96, 192};
+  for (int i = 0; i < 2; ++i) {
+    const int dpi = dpis[i];
+    SetDpiOverride(dpi);
+    CTransWindow window;
+    ASSERT_TRUE(window.CreateFromResource(nullptr, L"UI_EDITORS", nullptr)) << dpi;
+    HWND hwnd = window.hwnd();
+    auto client_rect = [&](HWND child) {
+      RECT r = {};
+      ::GetWindowRect(child, &r);
+      ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    auto* edit = dynamic_cast<CEditCtl*>(window.FindElement(L"id_edit"));
+    auto* password = dynamic_cast<CEditCtl*>(window.FindElement(L"id_password"));
+    auto* search = dynamic_cast<CEditCtl*>(window.FindElement(L"id_search"));
+    auto* rich = dynamic_cast<CRichEditCtl*>(window.FindElement(L"id_rich"));
+    ASSERT_TRUE(edit && password && search && rich && rich->popup()) << dpi;
+    at[i].edit = client_rect(edit->edit());
+    at[i].icon_edit = client_rect(password->edit());
+    at[i].popup = client_rect(rich->popup());
+    LOGFONTW font = {};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(edit->edit(), WM_GETFONT, 0, 0)), sizeof(font), &font);
+    at[i].font_height = font.lfHeight;
+    at[i].margin = HIWORD(::SendMessageW(search->edit(), EM_GETMARGINS, 0, 0));
+
+    // The third row of the tree, pressed a few pixels into it.
+    auto* tree = dynamic_cast<CTreeCtl*>(window.FindElement(L"id_tree"));
+    for (int n = 0; n < 4; ++n) tree->root()->AddChild(L"node " + std::to_wstring(n));
+    tree->Changed();
+    const RECT t = tree->GetRect();
+    const int row = ScaleToDpi(CTreeCtl::kRowHeight, dpi);
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(t.left + 10, t.top + 2 * row + 3));
+    EXPECT_EQ(tree->selected(), tree->root()->children()[2].get()) << dpi;
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(t.left + 10, t.top + 2 * row - 2));
+    EXPECT_EQ(tree->selected(), tree->root()->children()[1].get()) << dpi;
+
+    // The badge in the tab's scaled corner.
+    auto* tab = dynamic_cast<CTabCtl*>(window.FindElement(L"id_tabs")->children()->FindById(L"id_tab2"));
+    tab->SetBadge(true);
+    const RECT r = tab->GetRect();
+    const int w = ScaleToDpi(420, dpi), h = ScaleToDpi(300, dpi);
+    PaintSurface surface(w, h);
+    window.PaintContent(surface.dc(), w, h);
+    ::GdiFlush();
+    const uint8_t* p = surface.bits() + ((r.top + ScaleToDpi(4, dpi)) * w + (r.right - ScaleToDpi(5, dpi))) * 4;
+    EXPECT_TRUE(p[2] > 200 && p[1] < 100 && p[0] < 100) << dpi;
+  }
+  SetDpiOverride(0);
+  auto doubled = [](const RECT& small, const RECT& big) {
+    return big.left == 2 * small.left && big.top == 2 * small.top && big.right == 2 * small.right &&
+           big.bottom == 2 * small.bottom;
+  };
+  EXPECT_TRUE(doubled(at[0].edit, at[1].edit));
+  EXPECT_TRUE(doubled(at[0].icon_edit, at[1].icon_edit));
+  EXPECT_EQ(at[1].popup.right - at[1].popup.left, 2 * (at[0].popup.right - at[0].popup.left));
+  EXPECT_EQ(at[1].popup.bottom - at[1].popup.top, 2 * (at[0].popup.bottom - at[0].popup.top));
+  EXPECT_EQ(at[1].font_height, ScaleToDpi(at[0].font_height, 192));
+  EXPECT_EQ(at[0].margin, 12);
+  EXPECT_EQ(at[1].margin, 24);
 }
 
 // Painting without a 32-bit display: the window is never made layered,

@@ -50,12 +50,27 @@ void CEditCtl::Load(const TiXmlElement* xml) {
 
 RECT CEditCtl::EditRect() const {
   // Inside the 1-pixel frame, after the icon, one text line high and
-  // centred vertically.
+  // centred vertically; in design units, then scaled by edges.
   int left = left_ + 4;
   if (icon_) left += BitmapSize(icon_).cx + 4;
   const int line = std::min(height_ - 4, 20);
   const int top = top_ + (height_ - line) / 2;
-  return {left, top, std::max(left, left_ + width_ - 4), top + std::max(line, 0)};
+  return ToPixels({left, top, std::max(left, left_ + width_ - 4), top + std::max(line, 0)});
+}
+
+void CEditCtl::SetEditFont() {
+  auto& gdi = CGDIResource::Instance();
+  ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(gdi.FontForDpi(gdi.DefaultFont(), dpi_)),
+                 FALSE);
+  if (right_margin_ > 0)
+    ::SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, Px(right_margin_)));
+}
+
+void CEditCtl::DpiChanged() {
+  if (!edit_) return;
+  SetEditFont();
+  RECT r = EditRect();
+  ::MoveWindow(edit_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 bool CEditCtl::CreateEdit() {
@@ -68,10 +83,7 @@ bool CEditCtl::CreateEdit() {
   edit_ = ::CreateWindowExW(0, L"EDIT", title_.c_str(), style, r.left, r.top, r.right - r.left,
                             r.bottom - r.top, owner_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (!edit_) return false;
-  ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(CGDIResource::Instance().DefaultFont()),
-                 FALSE);
-  if (right_margin_ > 0)
-    ::SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, right_margin_));
+  SetEditFont();
   ::SetWindowSubclass(edit_, EditProc, reinterpret_cast<UINT_PTR>(this), 0);
   return true;
 }
@@ -132,7 +144,8 @@ void CEditCtl::Paint(HDC dc) {
   }
   if (icon_) {
     SIZE size = BitmapSize(icon_);
-    gdi.BlitWhole(dc, icon_, left_ + 4, top_ + (height_ - size.cy) / 2, size.cx, size.cy,
+    const int top = top_ + (height_ - size.cy) / 2;
+    gdi.BlitWhole(dc, icon_, ToPixels({left_ + 4, top, left_ + 4 + size.cx, top + size.cy}),
                   kBlitAlpha, 255);
   }
 }
@@ -205,10 +218,12 @@ bool CSimEditCtl::OnEditMessage(UINT message, WPARAM w, LPARAM l, LRESULT* resul
     RECT client = {};
     ::GetClientRect(edit_, &client);
     ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    client.left += 2;
-    client.right -= right_margin_;
-    CGDIResource::Instance().GdiText(dc, HintText(), client, CGDIResource::Instance().DefaultFont(),
-                                     RGB(0x99, 0x99, 0x99), DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    client.left += Px(2);
+    client.right -= Px(right_margin_);
+    // Painted outside the window's paint: the font is chosen for the DPI here.
+    auto& gdi = CGDIResource::Instance();
+    gdi.GdiText(dc, HintText(), client, gdi.FontForDpi(gdi.DefaultFont(), dpi_), RGB(0x99, 0x99, 0x99),
+                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     ::EndPaint(edit_, &ps);
     *result = 0;
     return true;

@@ -41,12 +41,16 @@ class CEditCtl : public CBaseElementCtl {
 
   HWND edit() const { return edit_; }
   int tab() const { return tab_; }
-  // The native edit's rectangle in client coordinates.
+  // The native edit's rectangle in client coordinates (pixels at the
+  // element's DPI).
   RECT EditRect() const;
+  void DpiChanged() override;
 
  protected:
   // Creates the native edit (after loading); false when it cannot.
   bool CreateEdit();
+  // Font and right margin at the element's DPI.
+  void SetEditFont();
   // Called from the edit's subclass procedure; true swallows the message.
   virtual bool OnEditMessage(UINT message, WPARAM w, LPARAM l, LRESULT* result);
 

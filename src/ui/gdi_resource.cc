@@ -185,6 +185,7 @@ void CGDIResource::ReleaseAll() {
   text_cache_pixels_ = 0;
   for (auto& [handle, font] : gdiplus_fonts_) delete font;
   gdiplus_fonts_.clear();
+  ReleaseScaledImages();
   for (auto& [name, bitmap] : cache_)
     if (bitmap) ::DeleteObject(bitmap);
   cache_.clear();
@@ -203,10 +204,13 @@ std::wstring CGDIResource::BuildPath(const std::wstring& relative) const {
   return path;
 }
 
-void CGDIResource::NineGrid(HDC dc, HBITMAP bitmap, const RECT& d, const RECT& s, BYTE alpha,
-                            const Quad& c) {
+void CGDIResource::NineGrid(HDC dc, HBITMAP bitmap, const RECT& d, const RECT& source, BYTE alpha,
+                            const Quad& corner) {
   // An inverted destination (a negative size from a description) draws nothing.
   if (d.right < d.left || d.bottom < d.top) return;
+  RECT s = source;
+  Quad c = corner;
+  UseImageAtPaintDpi(&bitmap, &s, &c);
   const int L = c.left, T = c.top, R = c.right, B = c.bottom;
   const int dw = d.right - R - d.left - L, dh = d.bottom - B - d.top - T;
   const int sw = s.right - R - s.left - L, sh = s.bottom - B - s.top - T;
@@ -221,7 +225,9 @@ void CGDIResource::NineGrid(HDC dc, HBITMAP bitmap, const RECT& d, const RECT& s
   Blend(dc, bitmap, d.right - R, d.bottom - B, R, B, s.right - R, s.bottom - B, R, B, alpha);
 }
 
-void CGDIResource::BlitPart(HDC dc, HBITMAP bitmap, const RECT& d, const RECT& s, int mode) {
+void CGDIResource::BlitPart(HDC dc, HBITMAP bitmap, const RECT& d, const RECT& source, int mode) {
+  RECT s = source;
+  UseImageAtPaintDpi(&bitmap, &s, nullptr);
   if (mode == kBlitAlpha)
     Blend(dc, bitmap, d.left, d.top, d.right - d.left, d.bottom - d.top, s.left, s.top,
           s.right - s.left, s.bottom - s.top, 255);
@@ -236,6 +242,7 @@ void CGDIResource::BlitWhole(HDC dc, HBITMAP bitmap, const RECT& r, int mode, in
 
 void CGDIResource::BlitWhole(HDC dc, HBITMAP bitmap, int x, int y, int width, int height, int mode,
                              int alpha) {
+  UseImageAtPaintDpi(&bitmap, nullptr, nullptr);
   SIZE size = BitmapSize(bitmap);
   if (mode == kBlitAlpha)
     Blend(dc, bitmap, x, y, width, height, 0, 0, size.cx, size.cy,
@@ -557,6 +564,7 @@ HBITMAP CGDIResource::CachedResource(HMODULE module, const wchar_t* name, const 
   HBITMAP bitmap = DecodeResource(module, name, type);
   ++decode_count_;
   cache_[name] = bitmap;  // also an undecodable one: it is not tried again
+  if (bitmap) RememberSource(bitmap, module, name, type);
   return bitmap;
 }
 

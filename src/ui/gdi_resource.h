@@ -12,6 +12,14 @@
 // Images are decoded once per process and cached by name only (not by
 // resource type): the first image loaded under a name answers every later
 // request for that name. A missing resource is not cached.
+//
+// High DPI: callers keep the 100 % image and its 100 % source rectangles and
+// nine-grid corners. While a window at more than 96 DPI paints (the paint
+// DPI), the blits draw a resource image from its 150 % or 200 % drawing
+// ("NAME.150", "NAME.200"; ui/artwork_scale.h) made the window's exact size
+// (gdi_resource_art.cc): source rectangles and nine-grid corners are scaled
+// with the DPI, so corners are drawn pixel for pixel. An image without those
+// drawings is stretched from 100 % as before.
 #ifndef VYN_UI_GDI_RESOURCE_H_
 #define VYN_UI_GDI_RESOURCE_H_
 
@@ -153,12 +161,34 @@ class CGDIResource {
   // How many images were decoded into the cache (tests check "decoded once").
   int decode_count_for_testing() const { return decode_count_; }
 
+  // |image| (a cached resource image) as drawn at |dpi|: its drawing at the
+  // chosen scale, resized to the 100 % size scaled to |dpi|. Null at 96 DPI
+  // and below, and for an image without scaled drawings. Owned by the cache.
+  HBITMAP ImageAtDpi(HBITMAP image, int dpi);
+
  private:
   CGDIResource();
   ~CGDIResource();
   void ReleaseAll();
   HBITMAP DecodeResource(HMODULE module, const wchar_t* name, const wchar_t* type);
   HBITMAP CachedResource(HMODULE module, const wchar_t* name, const wchar_t* type);
+
+  // Scaled artwork (gdi_resource_art.cc). Where each cached resource image
+  // came from, so its scaled drawings can be found.
+  struct ImageSource {
+    HMODULE module = nullptr;
+    std::wstring name;
+    std::wstring type_name;  // empty for a numeric type
+    WORD type_id = 0;
+  };
+  void RememberSource(HBITMAP image, HMODULE module, const wchar_t* name, const wchar_t* type);
+  // At the paint DPI: swaps |*image| for its drawing at that DPI and scales
+  // |*src| and |*corner| (either may be null) to it; changes nothing when
+  // the image has no scaled drawing.
+  void UseImageAtPaintDpi(HBITMAP* image, RECT* src, Quad* corner);
+  void ReleaseScaledImages();
+  std::map<HBITMAP, ImageSource> image_sources_;
+  std::map<std::pair<HBITMAP, int>, HBITMAP> images_at_dpi_;  // null: none at that DPI
 
   // GDI+ fonts made from the shared fonts, kept as long as those: creating
   // one per text costs more than drawing the text.

@@ -12,6 +12,7 @@ using std::min;
 
 #include <memory>
 
+#include "ui/artwork_scale.h"
 #include "ui/gdi_resource.h"
 #include "ui/xml_attr.h"
 
@@ -20,6 +21,7 @@ namespace ui {
 CGifAnim::~CGifAnim() {
   if (owner_ && decoded_) ::KillTimer(owner_, kAnimationTimerId);
   delete image_;
+  delete scaled_image_;
   if (!temp_path_.empty()) ::DeleteFileW(temp_path_.c_str());
 }
 
@@ -27,6 +29,7 @@ void CGifAnim::Load(const TiXmlElement* xml) {
   LoadCommonAttributes(xml);
   std::wstring name = TextAttr(xml, "image");
   if (!name.empty()) {
+    name_ = name;
     temp_path_ = CGDIResource::Instance().ResourceToTempFile(ResourceModule(), name.c_str(), L"GIF");
     still_ = ImageAttr(xml, "image");
   }
@@ -69,11 +72,38 @@ void CGifAnim::Paint(HDC dc) {
   // The current frame is chosen before drawing: a repaint of only part of
   // the animation (another element's change beside it) then shows the same
   // frame as the rest of it.
+  auto& gdi = CGDIResource::Instance();
+  Gdiplus::Image* image = ImageForDpi(gdi.paint_dpi());
   if (frame_count_ > 1)
-    image_->SelectActiveFrame(&Gdiplus::FrameDimensionTime, static_cast<UINT>(current_frame_));
+    image->SelectActiveFrame(&Gdiplus::FrameDimensionTime, static_cast<UINT>(current_frame_));
   const RECT r = GetRect();
-  CGDIResource::Instance().DrawGdiplusImage(dc, image_, r.left, r.top, r.right - r.left,
-                                            r.bottom - r.top, true);
+  gdi.DrawGdiplusImage(dc, image, r.left, r.top, r.right - r.left, r.bottom - r.top, true);
+}
+
+Gdiplus::Image* CGifAnim::ImageForDpi(int dpi) {
+  if (ArtworkScaleForDpi(dpi) == kArtworkScales[0]) return image_;
+  if (dpi != scaled_dpi_) {
+    scaled_dpi_ = dpi;
+    delete scaled_image_;
+    scaled_image_ = nullptr;
+    for (int percent : ArtworkScalesToTry(dpi)) {
+      const std::wstring name = ArtworkScaledName(name_, percent);
+      std::unique_ptr<Gdiplus::Image> drawn(
+          CGDIResource::Instance().GifFromResource(ResourceModule(), name.c_str(), L"GIF"));
+      if (!drawn) continue;
+      // Another frame count would not follow the timer's frames.
+      UINT count = 1;
+      if (UINT dimensions = drawn->GetFrameDimensionsCount(); dimensions > 0) {
+        std::vector<GUID> ids(dimensions);
+        drawn->GetFrameDimensionsList(ids.data(), dimensions);
+        count = drawn->GetFrameCount(&ids[0]);
+      }
+      if (static_cast<int>(count) != std::max(frame_count_, 1)) continue;
+      scaled_image_ = drawn.release();
+      break;
+    }
+  }
+  return scaled_image_ ? scaled_image_ : image_;
 }
 
 LRESULT CGifAnim::Timer(UINT, UINT_PTR id, LPARAM, bool*) {

@@ -2,6 +2,11 @@
 // temporary file when loaded; the first paint decodes it and starts window
 // timer 101 at the first frame's delay (100 ms when that is 0); every tick
 // advances one frame. The file is deleted when the element goes.
+//
+// In a window above 96 DPI it draws the animation's 150 % or 200 % drawing
+// ("NAME.150", "NAME.200"; ui/artwork_scale.h) when the resources hold one
+// with the same frames, decoded at the first paint at that DPI; the timing
+// stays the 100 % one's.
 #ifndef VYN_UI_GIF_ANIM_H_
 #define VYN_UI_GIF_ANIM_H_
 
@@ -35,8 +40,14 @@ class CGifAnim : public CStaticCtl {
 
  private:
   void Decode();
+  // The drawing for |dpi|: the scaled one where it exists, else image_.
+  Gdiplus::Image* ImageForDpi(int dpi);
 
+  std::wstring name_;
   std::wstring temp_path_;
+  // The scaled drawing in use and the DPI it was chosen for (0: none yet).
+  Gdiplus::Image* scaled_image_ = nullptr;
+  int scaled_dpi_ = 0;
   Gdiplus::Image* image_ = nullptr;
   bool decoded_ = false;
   int frame_count_ = 0;

@@ -49,7 +49,7 @@ void CHotkeyCtl::Paint(HDC dc) {
   } else {
     gdi.GdiplusFramedRect(dc, rect, border_, RGB(0x2A, 0x2D, 0x37));
   }
-  RECT box = {rect.left + 6, rect.top, rect.right - 6, rect.bottom};
+  RECT box = {rect.left + Px(6), rect.top, rect.right - Px(6), rect.bottom};
   gdi.GdiplusText(dc, title(), box, gdi.DefaultFont(), text_colour_, 36);
 }
 

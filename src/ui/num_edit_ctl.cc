@@ -55,18 +55,19 @@ void CDUINumEdit::Paint(HDC dc) {
     gdi.GdiplusFramedRect(dc, rect, border_, RGB(0x2A, 0x2D, 0x37));
   else
     gdi.GdiFramedRect(dc, rect, border_, RGB(0x2A, 0x2D, 0x37));
-  RECT box = {rect.left + 5, rect.top, rect.right - 5, rect.bottom};
+  RECT box = {rect.left + Px(5), rect.top, rect.right - Px(5), rect.bottom};
   if (layered_)
     gdi.GdiplusText(dc, title_, box, gdi.DefaultFont(), text_colour_, 36);
   else
     gdi.GdiText(dc, title_, box, gdi.DefaultFont(), text_colour_, 36);
   if (focused_ && caret_shown_) {
-    const int x = box.left + MeasureTextWidth(title_, gdi.DefaultFont()) + 1;
-    if (x < rect.right - 2) {
+    // The text's width is measured at the element's DPI.
+    const int x = box.left + MeasureTextWidth(title_, gdi.DefaultFont()) + Px(1);
+    if (x < rect.right - Px(2)) {
       if (layered_)
-        gdi.GdiplusLine(dc, x, rect.top + 5, x, rect.bottom - 6, text_colour_);
+        gdi.GdiplusLine(dc, x, rect.top + Px(5), x, rect.bottom - Px(6), text_colour_);
       else
-        gdi.Line(dc, x, rect.top + 5, x, rect.bottom - 5, text_colour_);
+        gdi.Line(dc, x, rect.top + Px(5), x, rect.bottom - Px(5), text_colour_);
     }
   }
 }

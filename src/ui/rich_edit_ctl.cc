@@ -56,18 +56,25 @@ void CRichEditCtl::Create() {
     popup_ = nullptr;
     return;
   }
-  ::SendMessageW(edit_, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(CGDIResource::Instance().DefaultFont()), FALSE);
+  DpiChanged();
+}
+
+void CRichEditCtl::DpiChanged() {
+  if (!edit_) return;
+  auto& gdi = CGDIResource::Instance();
+  ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(gdi.FontForDpi(gdi.DefaultFont(), dpi_)),
+                 FALSE);
   Place();
 }
 
 void CRichEditCtl::Place() {
   if (!popup_) return;
-  POINT origin = {left_, top_};
+  const RECT box = GetRect();
+  POINT origin = {box.left, box.top};
   ::ClientToScreen(owner_, &origin);
-  const bool show = visible_ && width_ > 0 && height_ > 0 && ::IsWindowVisible(owner_);
-  ::SetWindowPos(popup_, nullptr, origin.x, origin.y, width_ > 0 ? width_ : 1,
-                 height_ > 0 ? height_ : 1,
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  const bool show = visible_ && w > 0 && h > 0 && ::IsWindowVisible(owner_);
+  ::SetWindowPos(popup_, nullptr, origin.x, origin.y, w > 0 ? w : 1, h > 0 ? h : 1,
                  SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
   RECT client = {};
   ::GetClientRect(popup_, &client);

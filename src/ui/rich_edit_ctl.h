@@ -30,6 +30,7 @@ class CRichEditCtl : public CBaseElementCtl {
   void SetVisible(bool visible) override;
   void SetEnabled(bool enabled) override;
   void OwnerMoved() override { Place(); }
+  void DpiChanged() override;
   void SeeWindowMessage(UINT message, WPARAM w, LPARAM l, bool* handled) override;
   std::wstring title() const override;
   void SetTitle(const std::wstring& title) override;

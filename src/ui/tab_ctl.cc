@@ -48,7 +48,8 @@ void CTabCtl::Paint(HDC dc) {
   // Inside the tab's own rectangle, so its repaint covers it.
   SIZE size = BitmapSize(badge_);
   const int w = std::min<int>(size.cx, width_), h = std::min<int>(size.cy, height_);
-  CGDIResource::Instance().BlitWhole(dc, badge_, left_ + width_ - w, top_, w, h, kBlitAlpha, 255);
+  CGDIResource::Instance().BlitWhole(dc, badge_, ToPixels({left_ + width_ - w, top_, left_ + width_, top_ + h}),
+                                     kBlitAlpha, 255);
 }
 
 CTabListCtl::CTabListCtl(HWND owner, bool layered) : CPanelCtl(owner, layered) {

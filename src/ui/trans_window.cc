@@ -588,7 +588,7 @@ void CTransWindow::MakeTooltip() {
   info.uId = reinterpret_cast<UINT_PTR>(hwnd_);
   info.lpszText = LPSTR_TEXTCALLBACKW;
   ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-  ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 260);
+  ScaleTooltip();
 }
 
 void CTransWindow::OnSize(int pixel_width, int pixel_height) {

@@ -171,6 +171,8 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   void ApplyRegion();
   void SetStyleBits(DWORD add, DWORD remove);
   void MakeTooltip();
+  // The tool tip's longest line (its wrap width) at the window's DPI.
+  void ScaleTooltip();
 
   ElementList children_;
   std::unique_ptr<KeyboardFocus> keyboard_;

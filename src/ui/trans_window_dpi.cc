@@ -1,6 +1,10 @@
 // CTransWindow's answer to a DPI change (a move to a monitor of another
 // scale, or the user changing the scale): the elements draw at the new DPI,
 // the window takes the rectangle the system suggests and is drawn anew.
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include "ui/base_element.h"
 #include "ui/paint_surface.h"
 #include "ui/trans_window.h"
@@ -9,6 +13,7 @@ namespace ui {
 
 void CTransWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   SetDpi(dpi);
+  ScaleTooltip();
   // Kept backgrounds are keyed by pixel size alone: one drawn at the old
   // DPI must not be taken for a size the window now has.
   background_.reset();
@@ -21,6 +26,11 @@ void CTransWindow::OnDpiChanged(int dpi, const RECT& suggested) {
     ApplyRegion();
     ::PostMessageW(hwnd_, kMsgLayeredPaint, 0, 100);
   }
+}
+
+void CTransWindow::ScaleTooltip() {
+  // 260 design units: a tip wraps at the same words at every scale.
+  if (tooltip_) ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Px(260));
 }
 
 }  // namespace ui

@@ -58,18 +58,20 @@ void CTreeCtl::Paint(HDC dc) {
   const int saved = ::SaveDC(dc);
   ::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   auto rows = VisibleRows();
+  // Rows, indents and margins in design units, each rectangle then scaled.
   int y = top_;
-  for (size_t i = static_cast<size_t>(first_row_); i < rows.size() && y < rect.bottom; ++i) {
+  for (size_t i = static_cast<size_t>(first_row_); i < rows.size() && y < top_ + height_; ++i) {
     auto [node, depth] = rows[i];
-    RECT row = {left_, y, left_ + width_, y + kRowHeight};
+    const RECT row = ToPixels({left_, y, left_ + width_, y + kRowHeight});
     if (node == selected_) {
       if (layered_)
         gdi.GdiplusFramedRect(dc, row, selected_fill_, selected_fill_);
       else
         gdi.FillRectangle(dc, row, selected_fill_);
     }
-    RECT marker = {left_ + depth * kIndent, y, left_ + depth * kIndent + kIndent, y + kRowHeight};
-    RECT text = {marker.right, y, row.right - 2, row.bottom};
+    const int indent = left_ + depth * kIndent;
+    const RECT marker = ToPixels({indent, y, indent + kIndent, y + kRowHeight});
+    const RECT text = ToPixels({indent + kIndent, y, left_ + width_ - 2, y + kRowHeight});
     const std::wstring sign = node->children().empty() ? L"" : node->expanded() ? L"-" : L"+";
     if (layered_) {
       gdi.GdiplusText(dc, sign, marker, gdi.DefaultFont(), text_colour_, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
@@ -86,8 +88,13 @@ void CTreeCtl::Paint(HDC dc) {
 void CTreeCtl::LButtonDown(UINT, int, int y) {
   if (!visible_) return;
   auto rows = VisibleRows();
-  const int index = first_row_ + (y - top_) / kRowHeight;
-  if (y < top_ || index < 0 || index >= static_cast<int>(rows.size())) return;
+  // |y| is in pixels; rows are found by their scaled edges.
+  const RECT box = GetRect();
+  if (y < box.top) return;
+  int index = first_row_;
+  while (ToPixels({left_, top_, left_ + width_, top_ + (index - first_row_ + 1) * kRowHeight}).bottom <= y)
+    ++index;
+  if (index < 0 || index >= static_cast<int>(rows.size())) return;
   CDUITreeNode* node = rows[static_cast<size_t>(index)].first;
   selected_ = node;
   if (!node->children().empty()) node->SetExpanded(!node->expanded());

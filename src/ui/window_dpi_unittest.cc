@@ -4,6 +4,7 @@
 // Windows would (the new DPI and the suggested rectangle).
 #include "ui/window_dpi.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -97,6 +98,8 @@ TEST_F(WindowDpiTest, CaptionBandAndFontsScale) {
   EXPECT_EQ(hit(7), HTCAPTION);
   EXPECT_EQ(hit(60), HTCAPTION);  // 40 units
   EXPECT_EQ(hit(61), HTCLIENT);
+  // A window made at 144 DPI: its tool tip wraps at 260 units.
+  EXPECT_EQ(::SendMessageW(window->tooltip(), TTM_GETMAXTIPWIDTH, 0, 0), 390);
 
   auto& gdi = CGDIResource::Instance();
   LOGFONTW at96 = {}, at144 = {};
@@ -135,6 +138,8 @@ TEST_F(WindowDpiTest, DpiChangeTakesTheSuggestedRectangleAndRelaysOut) {
     EXPECT_EQ(now.right, s.suggested.right) << s.dpi;
     EXPECT_EQ(now.bottom, s.suggested.bottom) << s.dpi;
     EXPECT_EQ(window->dpi(), s.dpi);
+    // The tool tip wraps at 260 units.
+    EXPECT_EQ(::SendMessageW(window->tooltip(), TTM_GETMAXTIPWIDTH, 0, 0), ScaleToDpi(260, s.dpi));
     // The layout is the one of the design size: the anchors hold.
     EXPECT_EQ(window->width(), 652) << s.dpi;
     EXPECT_EQ(button->left(), 614) << s.dpi;

@@ -107,6 +107,14 @@ def images():
     yield "TABUPDATE", 6000, (10, 10, disc(10, (0xE8, 0x3A, 0x3A, 255)))
     yield "NUMFRAME", 6000, (30, 24, round_rect(30, 24, 4, (0x20, 0x22, 0x2A, 255),
                                                 border=(0x3C, 0x98, 0xD0, 255)))
+    # A picture drawn at 100, 150 and 200 % ("SCALED", "SCALED.150",
+    # "SCALED.200"): a 2-unit border round a flat centre, in red, green and
+    # blue by scale, so a test sees which drawing a DPI picks.
+    for percent, (r, g, b) in ((100, (1, 0, 0)), (150, (0, 1, 0)), (200, (0, 0, 1))):
+        size, border = 20 * percent // 100, 2 * percent // 100
+        rows = [[(200 * r, 200 * g, 200 * b, 255) if min(x, y, size - 1 - x, size - 1 - y) < border
+                 else (100 * r, 100 * g, 100 * b, 255) for x in range(size)] for y in range(size)]
+        yield "SCALED" + ("" if percent == 100 else ".%d" % percent), 6000, (size, size, rows)
 
 
 def gifs(out):
@@ -116,6 +124,11 @@ def gifs(out):
         subprocess.run(["convert", "-delay", str(delay), "-size", "24x24", "xc:#E04040",
                         "xc:#40E040", "xc:#4040E0", "-loop", "0", path], check=True)
         yield name, path
+    # LOADING drawn at 150 %: its three frames in other colours.
+    path = os.path.join(out, "loading.150.gif")
+    subprocess.run(["convert", "-delay", "20", "-size", "36x36", "xc:#E0E040", "xc:#40E0E0",
+                    "xc:#E08040", "-loop", "0", path], check=True)
+    yield "LOADING.150", path
 
 
 def res_entry(kind, name, data):

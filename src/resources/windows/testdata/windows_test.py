@@ -15,7 +15,13 @@
       committing), and each against what the design says it shows
       (SCREEN_CHECKS),
       then the main screen in all twenty languages, each translated, put
-      side by side in OUT_DIR/main_all_languages.png to look at."""
+      side by side in OUT_DIR/main_all_languages.png to look at.
+  windows_test.py scaled WINE_RUN VYNTOOL OUT_DIR
+      the main and custom screens at 96, 144 and 192 DPI into OUT_DIR to look
+      at; at 144 and 192 DPI the picture area's word is drawn from the
+      artwork's 150 % and 200 % drawings: its edges are measurably sharper
+      than the 96-DPI screen stretched to that size (what drawing the 100 %
+      picture larger gives)."""
 import os
 import re
 import subprocess
@@ -200,12 +206,81 @@ def check_screens(wine_run, tool, golden_dir, out_dir):
     return failures
 
 
+def scale_dpi(value, dpi):
+    return (2 * value * dpi + 96) // 192
+
+
+def stretched(image, dpi):
+    """|image| (drawn at 96 DPI) stretched to |dpi| pixel by pixel, as a
+    stretching blit draws a 100 % picture on a larger window."""
+    w, h, px = image
+    big_w, big_h = scale_dpi(w, dpi), scale_dpi(h, dpi)
+    out = bytearray(big_w * big_h * 4)
+    for y in range(big_h):
+        row = (y * 96 // dpi) * w
+        for x in range(big_w):
+            i = (row + x * 96 // dpi) * 4
+            out[(y * big_w + x) * 4:(y * big_w + x) * 4 + 4] = px[i:i + 4]
+    return big_w, big_h, out
+
+
+# The picture area's "Vyn" (white on the dark picture), in 96-DPI units.
+WORD_BOX = (66, 92, 228, 188)
+
+
+def edge_share(image, dpi):
+    """In WORD_BOX at |dpi|: (partly covered pixels / white pixels, white
+    pixels). An edge drawn at the size it is shown is one pixel of partial
+    coverage wide; drawn smaller and stretched, its partial pixels grow
+    with the stretch while the white area grows alike, so the share stays
+    the 96-DPI one."""
+    w, _, px = image
+    x0, y0, x1, y1 = (scale_dpi(v, dpi) for v in WORD_BOX)
+    partial = white = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            i = (y * w + x) * 4
+            luma = (px[i] * 299 + px[i + 1] * 587 + px[i + 2] * 114) // 1000
+            if luma >= 235:
+                white += 1
+            elif luma >= 110:
+                partial += 1
+    return partial / max(white, 1), white
+
+
+def check_scaled(wine_run, tool, out_dir):
+    failures = 0
+    os.makedirs(out_dir, exist_ok=True)
+    shots = {}
+    for name in ("main", "custom"):
+        for dpi in (96, 144, 192):
+            path = os.path.join(out_dir, "%s_%d.png" % (name, dpi))
+            vyntool(wine_run, tool, "screen", name, "--lang", "1", "--dpi", str(dpi), win_path(path))
+            shots[name, dpi] = read_png(path)
+            print("screen: %s" % path)
+    for dpi in (144, 192):
+        share, white = edge_share(shots["main", dpi], dpi)
+        stretched_share, stretched_white = edge_share(stretched(shots["main", 96], dpi), dpi)
+        verdict = "ok  "
+        # The same word in the same place (its white area within a tenth),
+        # with edges at most four fifths as wide as the stretched word's.
+        if abs(white - stretched_white) > stretched_white / 10 or share > 0.8 * stretched_share:
+            failures += 1
+            verdict = "FAIL"
+        print("%s picture edges at %d DPI: %.4f partly covered per white pixel (%d white); "
+              "the 96-DPI screen stretched: %.4f (%d white)"
+              % (verdict, dpi, share, white, stretched_share, stretched_white))
+    return failures
+
+
 def main():
     mode = sys.argv[1]
     if mode == "descriptions":
         failures = check_descriptions(sys.argv[2])
     elif mode == "layout":
         failures = check_layout(sys.argv[2], sys.argv[3])
+    elif mode == "scaled":
+        failures = check_scaled(*sys.argv[2:5])
     else:
         failures = check_screens(*sys.argv[2:6])
         if os.environ.get("VYN_UPDATE_GOLDEN") == "1":
