@@ -34,8 +34,8 @@ void RecordRequestedExitCode(int code) { g_requested_exit_code.store(code); }
 CWebGameWindowEx::CWebGameWindowEx(SessionOptions options)
     : options_(std::move(options)),
       settings_(app::GetInstallSettings()),
-      install_folder_ui_(app::GetInstallSettings().install_folder),
-      silent_status_(app::GetInstallSettings().install_info_file) {
+      silent_status_(app::GetInstallSettings().install_info_file),
+      install_folder_ui_(app::GetInstallSettings().install_folder) {
   reports_ = std::make_unique<stages::JobReportSender>();
   dialogs_ = options_.dialogs ? std::move(options_.dialogs)
                               : MakeRealSessionDialogs(&settings_, &install_folder_ui_,

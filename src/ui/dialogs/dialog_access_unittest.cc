@@ -91,8 +91,9 @@ TEST_F(DialogAccessTest, EveryDialogReadsInEnglishAndChinese) {
       EXPECT_NE(dump.find(L"push button \"" + name + L"\" [focusable"), std::wstring::npos)
           << util::WideToUtf8(name) << " missing in\n" << util::WideToUtf8(dump);
     for (const std::wstring& line : lines) {
-      if (line.find(L"focusable") != std::wstring::npos)
+      if (line.find(L"focusable") != std::wstring::npos) {
         EXPECT_EQ(line.find(L"\"\""), std::wstring::npos) << "unnamed: " << util::WideToUtf8(line);
+      }
     }
   }
   std::unique_ptr<CTransWindow> agreement = MakeDialogScreen(L"agreement", Context(0));
