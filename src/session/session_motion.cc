@@ -40,12 +40,7 @@ void CWebGameWindowEx::StartOpeningAnimation() {
     PaintContent(picture.dc(), width, height);
     HDC screen = ::GetDC(nullptr);
     HDC copy_dc = ::CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = ui::TopDown32BitInfo(width, height);
     void* bits = nullptr;
     opening_picture_ = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (opening_picture_) {

@@ -6,6 +6,7 @@
 #include "ui/dpi_scale.h"
 #include "ui/gdi_resource.h"
 #include "ui/image_resample.h"
+#include "ui/paint_surface.h"
 #include "ui/scoped_gdi.h"
 
 namespace ui {
@@ -14,13 +15,7 @@ namespace {
 // The pixels of |bitmap| as top-down 32-bit words; empty on failure.
 std::vector<uint32_t> Pixels(HBITMAP bitmap, SIZE size) {
   std::vector<uint32_t> pixels(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = size.cx;
-  info.bmiHeader.biHeight = -size.cy;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDown32BitInfo(size.cx, size.cy);
   ScopedMemDc dc(::CreateCompatibleDC(nullptr));
   if (!dc || ::GetDIBits(dc.get(), bitmap, 0, static_cast<UINT>(size.cy), pixels.data(), &info,
                          DIB_RGB_COLORS) != size.cy)
@@ -30,13 +25,7 @@ std::vector<uint32_t> Pixels(HBITMAP bitmap, SIZE size) {
 
 // A 32-bit top-down DIB section holding |pixels|, or null.
 HBITMAP BitmapFromPixels(const std::vector<uint32_t>& pixels, int width, int height) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDown32BitInfo(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) return bitmap;

@@ -6,10 +6,7 @@
 
 namespace ui {
 
-PaintSurface::PaintSurface(int width, int height) {
-  if (!IsAllowedSurfaceSize(width, height)) return;
-  dc_.reset(::CreateCompatibleDC(nullptr));
-  if (!dc_) return;
+BITMAPINFO TopDown32BitInfo(int width, int height) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -17,6 +14,14 @@ PaintSurface::PaintSurface(int width, int height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+PaintSurface::PaintSurface(int width, int height) {
+  if (!IsAllowedSurfaceSize(width, height)) return;
+  dc_.reset(::CreateCompatibleDC(nullptr));
+  if (!dc_) return;
+  BITMAPINFO info = TopDown32BitInfo(width, height);
   void* bits = nullptr;
   bitmap_.reset(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap_ || !bits) return;

@@ -13,6 +13,10 @@
 
 namespace ui {
 
+// The header of a top-down 32-bit BI_RGB bitmap of |width| x |height|: the
+// one pixel layout the toolkit draws, decodes and copies.
+BITMAPINFO TopDown32BitInfo(int width, int height);
+
 class PaintSurface {
  public:
   // A size IsAllowedSurfaceSize refuses (not positive, beyond 8192 on a
