@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/attribute_parse.h"
-#include "ui/description_text.h"
+#include "ui/description/attribute_parse.h"
+#include "ui/description/description_text.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "installer/stages/payload_stage.h"
 #include "session/medium_integrity.h"
 #include "session/ui_responsiveness.h"
-#include "ui/window_dpi.h"
+#include "ui/window/window_dpi.h"
 #include "util/text_convert.h"
 #include "util/windows_version.h"
 

@@ -5,9 +5,9 @@
 #include "app/install_settings.h"
 #include "base/log_assist.h"
 #include "session/ui_responsiveness.h"
-#include "ui/gdi_resource.h"
-#include "ui/paint_surface.h"
-#include "ui/window_dpi.h"
+#include "ui/drawing/gdi_resource.h"
+#include "ui/drawing/paint_surface.h"
+#include "ui/window/window_dpi.h"
 
 namespace session {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "app/install_settings.h"
 #include "session/progress_steps.h"
-#include "ui/progress_ctl.h"
+#include "ui/controls/progress_ctl.h"
 
 namespace session {
 

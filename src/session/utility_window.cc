@@ -5,8 +5,8 @@
 #include "base/log_assist.h"
 #include "base/thread_registry.h"
 #include "net/api/api_common_params.h"
-#include "ui/gdi_resource.h"
-#include "ui/layered_edit_ctl.h"
+#include "ui/drawing/gdi_resource.h"
+#include "ui/controls/layered_edit_ctl.h"
 
 namespace session {
 namespace {

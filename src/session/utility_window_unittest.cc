@@ -13,7 +13,7 @@
 #include "base/thread.h"
 #include "base/thread_registry.h"
 #include "net/api/api_settings.h"
-#include "ui/gdi_resource.h"
+#include "ui/drawing/gdi_resource.h"
 #include "util/scoped_handle.h"
 
 namespace session {

@@ -42,7 +42,7 @@
 #include "session/session_prompter.h"
 #include "session/silent_status.h"
 #include "session/window_motion.h"
-#include "ui/trans_window.h"
+#include "ui/window/trans_window.h"
 
 namespace session {
 

@@ -20,12 +20,12 @@
 #include "base/thread_registry.h"
 #include "installer/stages/testdata/fake_machine.h"
 #include "net/api/api_settings.h"
-#include "ui/checkbox_ctl.h"
-#include "ui/gdi_resource.h"
-#include "ui/paint_surface.h"
-#include "ui/png_writer.h"
+#include "ui/controls/checkbox_ctl.h"
+#include "ui/drawing/gdi_resource.h"
+#include "ui/drawing/paint_surface.h"
+#include "ui/drawing/png_writer.h"
 #include "ui/testdata/run_loop_until.h"
-#include "ui/window_dpi.h"
+#include "ui/window/window_dpi.h"
 
 namespace session {
 namespace {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The README and the pages of docs/ name files that exist: every relative
-link, and every repository path written in backticks (`src/ui/layout.h`,
-`scripts/test`, `src/ui/keyboard_focus.*`), resolves in the checkout. Paths
+link, and every repository path written in backticks (`src/ui/description/layout.h`,
+`scripts/test`, `src/ui/window/keyboard_focus.*`), resolves in the checkout. Paths
 under build/ and paths with placeholders (`<name>_unittest.cc`) are made by a
 build or stand for many, so they are not looked up.
 

@@ -21,11 +21,11 @@
 #include "app/window_resources.h"
 #include "tools/vyntool/command.h"
 #include "tools/vyntool/window_png.h"
-#include "ui/checkbox_ctl.h"
+#include "ui/controls/checkbox_ctl.h"
 #include "ui/dialogs/dialog_screens.h"
-#include "ui/gdi_resource.h"
-#include "ui/progress_ctl.h"
-#include "ui/trans_window.h"
+#include "ui/drawing/gdi_resource.h"
+#include "ui/controls/progress_ctl.h"
+#include "ui/window/trans_window.h"
 #include "util/text_convert.h"
 
 namespace vyntool {

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "tools/vyntool/command.h"
-#include "ui/base_element.h"
-#include "ui/checkbox_ctl.h"
-#include "ui/element_list.h"
-#include "ui/gdi_resource.h"
-#include "ui/paint_surface.h"
-#include "ui/png_writer.h"
-#include "ui/progress_ctl.h"
-#include "ui/tab_ctl.h"
-#include "ui/trans_window.h"
-#include "ui/window_dpi.h"
+#include "ui/controls/base_element.h"
+#include "ui/controls/checkbox_ctl.h"
+#include "ui/controls/element_list.h"
+#include "ui/drawing/gdi_resource.h"
+#include "ui/drawing/paint_surface.h"
+#include "ui/drawing/png_writer.h"
+#include "ui/controls/progress_ctl.h"
+#include "ui/controls/tab_ctl.h"
+#include "ui/window/trans_window.h"
+#include "ui/window/window_dpi.h"
 #include "util/text_convert.h"
 
 namespace vyntool {

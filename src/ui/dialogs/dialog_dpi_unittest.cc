@@ -9,8 +9,8 @@
 #include "base/message_loop.h"
 #include "base/thread_registry.h"
 #include "ui/dialogs/dialog_screens.h"
-#include "ui/gdi_resource.h"
-#include "ui/window_dpi.h"
+#include "ui/drawing/gdi_resource.h"
+#include "ui/window/window_dpi.h"
 
 namespace ui {
 namespace {

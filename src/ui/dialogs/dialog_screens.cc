@@ -7,8 +7,8 @@
 #include "ui/dialogs/ui_agreement.h"
 #include "ui/dialogs/ui_cannot_quit.h"
 #include "ui/dialogs/ui_update.h"
-#include "ui/paint_surface.h"
-#include "ui/png_writer.h"
+#include "ui/drawing/paint_surface.h"
+#include "ui/drawing/png_writer.h"
 #include "util/text_convert.h"
 
 namespace ui {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ui/dialogs/session_dialogs.h"
-#include "ui/trans_window.h"
+#include "ui/window/trans_window.h"
 
 namespace ui {
 

@@ -3,11 +3,11 @@
 #include <windowsx.h>
 
 #include "app/window_resources.h"
-#include "ui/gdi_resource.h"
-#include "ui/keyboard_focus.h"
-#include "ui/static_ctl.h"
-#include "ui/window_accessibility.h"
-#include "ui/xml_attr.h"
+#include "ui/drawing/gdi_resource.h"
+#include "ui/window/keyboard_focus.h"
+#include "ui/controls/static_ctl.h"
+#include "ui/window/window_accessibility.h"
+#include "ui/controls/xml_attr.h"
 
 namespace ui {
 

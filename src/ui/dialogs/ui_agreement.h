@@ -18,7 +18,7 @@
 
 #include "ui/dialogs/dialog_logic.h"
 #include "ui/dialogs/session_dialogs.h"
-#include "ui/trans_window.h"
+#include "ui/window/trans_window.h"
 
 namespace ui {
 

@@ -4,8 +4,8 @@
 #include "app/window_resources.h"
 #include "ui/dialogs/dialog_logic.h"
 #include "ui/dialogs/dialog_shell.h"
-#include "ui/keyboard_focus.h"
-#include "ui/window_accessibility.h"
+#include "ui/window/keyboard_focus.h"
+#include "ui/window/window_accessibility.h"
 
 namespace ui {
 

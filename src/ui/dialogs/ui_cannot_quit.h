@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ui/dialogs/session_dialogs.h"
-#include "ui/trans_window.h"
+#include "ui/window/trans_window.h"
 
 namespace ui {
 

@@ -5,9 +5,9 @@
 #include "app/window_resources.h"
 #include "ui/dialogs/dialog_logic.h"
 #include "ui/dialogs/dialog_shell.h"
-#include "ui/keyboard_focus.h"
-#include "ui/link_ctl.h"
-#include "ui/window_accessibility.h"
+#include "ui/window/keyboard_focus.h"
+#include "ui/controls/link_ctl.h"
+#include "ui/window/window_accessibility.h"
 #include "util/text_convert.h"
 
 namespace ui {

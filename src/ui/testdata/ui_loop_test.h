@@ -9,7 +9,7 @@
 
 #include "base/message_loop.h"
 #include "base/thread_registry.h"
-#include "ui/gdi_resource.h"
+#include "ui/drawing/gdi_resource.h"
 
 namespace ui {
 
