@@ -557,6 +557,10 @@ TEST(DeletionGuardTest, EmptyFolderExceptFileIsNotLedAwayBySwappingTheFolder) {
   util::testing::ScopedTempDir temp;
   const std::wstring user = temp.Join(L"UserData");
   const std::wstring outside = temp.Join(L"outside");
+  // A subfolder listed before the files (NTFS and Wine list by name): the
+  // walk reaches it, and the swap happens, before any file is deleted.
+  ASSERT_TRUE(util::CreateDirectoryTree((user + L"\\0sub\\deeper\\").c_str()));
+  ASSERT_TRUE(util::testing::WriteTextFile(user + L"\\0sub\\deeper\\a.txt", "mine"));
   std::vector<std::wstring> names;
   for (int i = 0; i < 12; ++i) names.push_back(L"file" + std::to_wstring(i) + L".txt");
   for (const std::wstring& name : names) {
@@ -566,8 +570,6 @@ TEST(DeletionGuardTest, EmptyFolderExceptFileIsNotLedAwayBySwappingTheFolder) {
     ASSERT_TRUE(util::testing::WriteTextFile(outside + L"\\" + name, "system file"));
   }
   ASSERT_TRUE(util::testing::WriteTextFile(user + L"\\conf.ini", "[setting]"));
-  ASSERT_TRUE(util::CreateDirectoryTree((user + L"\\sub\\deeper\\").c_str()));
-  ASSERT_TRUE(util::testing::WriteTextFile(user + L"\\sub\\deeper\\a.txt", "mine"));
 
   swap::g_folder = user;
   swap::g_outside = outside;
