@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "util/walk_entry.h"
@@ -215,6 +216,11 @@ bool DeleteFolderExcept(const std::wstring& folder, const std::wstring& keep) {
 }
 
 bool DeleteEntryItself(const std::wstring& path) {
+  return DeleteEntryItself(path, [](const std::wstring&) { return true; });
+}
+
+bool DeleteEntryItself(const std::wstring& path,
+                       const std::function<bool(const std::wstring& final_path)>& allow) {
   ScopedFileHandle handle(::CreateFileW(path.c_str(), kOpenAccess | FILE_WRITE_ATTRIBUTES,
                                         kOpenShare, nullptr, OPEN_EXISTING, kOpenFlags, nullptr));
   if (!handle) return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
@@ -238,12 +244,269 @@ bool DeleteEntryItself(const std::wstring& path) {
   }
   const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
   if (folder_final.empty() || !SamePath(final_path, folder_final + L"\\" + name)) return false;
+  // Judged on the handle that deletes: whatever the path names by now.
+  if (!allow(final_path)) return false;
   if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) {
     basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
     if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     (void)::SetFileInformationByHandle(handle.get(), FileBasicInfo, &basic, sizeof(basic));
   }
   return DeleteThrough(handle, final_path);
+}
+
+void DeleteHeldFolderExceptFile(
+    HeldFolder folder, const std::wstring& keep_file,
+    const std::function<bool(const std::wstring& final_path)>& allow_folder) {
+  const std::wstring keep_tail = L"\\" + keep_file;
+  ForEachEntry(folder, [&](Entry entry) {
+    const std::wstring& full = entry.held.final_path;
+    switch (entry.kind) {
+      case WalkEntryKind::kFolder:
+        if (allow_folder(full)) (void)DeleteHeldFolderTree(std::move(entry.held), true);
+        break;
+      case WalkEntryKind::kFolderLink:
+        DeleteEntry(entry);  // the link itself: its handle names the entry
+        break;
+      case WalkEntryKind::kFile:
+      case WalkEntryKind::kFileLink:
+        if (keep_file.empty() || full.size() < keep_tail.size() ||
+            !SamePath(full.substr(full.size() - keep_tail.size()), keep_tail))
+          DeleteEntry(entry);
+        break;
+    }
+  });
+}
+
+namespace {
+
+// |path| absolute, long form, without "\\?\" and trailing backslashes.
+std::wstring PlainLongPath(const std::wstring& path) {
+  std::wstring text = path;
+  for (wchar_t& c : text) {
+    if (c == L'/') c = L'\\';
+  }
+  if (text.rfind(L"\\\\?\\", 0) == 0 && text.rfind(L"\\\\?\\UNC\\", 0) != 0) text = text.substr(4);
+  std::vector<wchar_t> buffer(MAX_PATH * 2);
+  DWORD n = ::GetFullPathNameW(text.c_str(), DWORD(buffer.size()), buffer.data(), nullptr);
+  if (n == 0 || n >= buffer.size()) return std::wstring();
+  text.assign(buffer.data(), n);
+  n = ::GetLongPathNameW(text.c_str(), buffer.data(), DWORD(buffer.size()));
+  if (n > 0 && n < buffer.size()) text.assign(buffer.data(), n);
+  while (text.size() > 3 && text.back() == L'\\') text.pop_back();
+  return text;
+}
+
+bool IsPlainChildName(const std::wstring& name) {
+  return !name.empty() && name != L"." && name != L".." &&
+         name.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+std::wstring ChildPath(const std::wstring& folder_final, const std::wstring& name) {
+  return folder_final.back() == L'\\' ? folder_final + name : folder_final + L"\\" + name;
+}
+
+// Opens |path| as a folder whose handle must be exactly |expected| (a final
+// path; empty: whatever it is), not a reparse point. Held with the right to
+// list it and without delete sharing: it cannot be renamed or removed while
+// held.
+bool OpenExactFolder(const std::wstring& path, const std::wstring& expected, HeldFolder* folder) {
+  *folder = HeldFolder();
+  folder->handle.reset(::CreateFileW(path.c_str(),
+                                     FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES |
+                                         SYNCHRONIZE,
+                                     kOpenShare, nullptr, OPEN_EXISTING, kOpenFlags, nullptr));
+  FILE_ATTRIBUTE_TAG_INFO tag = {};
+  if (!folder->handle ||
+      !::GetFileInformationByHandleEx(folder->handle.get(), FileAttributeTagInfo, &tag,
+                                      sizeof(tag)) ||
+      IsReparsePoint(tag.FileAttributes) || !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    *folder = HeldFolder();
+    return false;
+  }
+  folder->final_path = FinalPath(folder->handle.get());
+  if (folder->final_path.empty() || (!expected.empty() && !SamePath(folder->final_path, expected))) {
+    *folder = HeldFolder();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OpenCheckedFolder(const std::wstring& path, bool create, HeldFolder* folder) {
+  *folder = HeldFolder();
+  const std::wstring full = PlainLongPath(path);
+  if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return false;
+  // The drive root first, then each name inside the one before.
+  HeldFolder current;
+  if (!OpenExactFolder(full.substr(0, 3), std::wstring(), &current)) return false;
+  size_t from = 3;
+  while (from < full.size()) {
+    size_t end = full.find(L'\\', from);
+    if (end == std::wstring::npos) end = full.size();
+    HeldFolder next;
+    if (!OpenCheckedChildFolder(current, full.substr(from, end - from), create, &next)) return false;
+    current = std::move(next);
+    from = end + 1;
+  }
+  *folder = std::move(current);
+  return true;
+}
+
+bool OpenCheckedChildFolder(const HeldFolder& parent, const std::wstring& name, bool create,
+                            HeldFolder* child) {
+  *child = HeldFolder();
+  if (parent.link || parent.final_path.empty() || !IsPlainChildName(name)) return false;
+  const std::wstring expected = ChildPath(parent.final_path, name);
+  // Made by its final path inside the held parent: an entry already there
+  // (a link among them) makes this fail, and is then judged as it is.
+  if (create) (void)::CreateDirectoryW(expected.c_str(), nullptr);
+  return OpenExactFolder(expected, expected, child);
+}
+
+ScopedFileHandle OpenCheckedChildFile(const HeldFolder& parent, const std::wstring& name,
+                                      unsigned long access, unsigned long share,
+                                      unsigned long disposition) {
+  if (parent.link || parent.final_path.empty() || !IsPlainChildName(name)) return {};
+  if (disposition != OPEN_EXISTING && disposition != CREATE_NEW) return {};
+  const std::wstring expected = ChildPath(parent.final_path, name);
+  ScopedFileHandle file(::CreateFileW(expected.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                      share, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL | kOpenFlags, nullptr));
+  if (!file) return {};
+  FILE_ATTRIBUTE_TAG_INFO tag = {};
+  FILE_STANDARD_INFO standard = {};
+  if (!::GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+      !::GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof(standard)))
+    return {};
+  if (IsReparsePoint(tag.FileAttributes) || (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      standard.NumberOfLinks > 1 || !SamePath(FinalPath(file.get()), expected))
+    return {};
+  return file;
+}
+
+bool DeleteCheckedChild(const HeldFolder& parent, const std::wstring& name) {
+  if (parent.link || parent.final_path.empty() || !IsPlainChildName(name)) return false;
+  const std::wstring expected = ChildPath(parent.final_path, name);
+  if (::GetFileAttributesW(expected.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  return DeleteEntryItself(expected);
+}
+
+bool ReplaceCheckedChild(const HeldFolder& parent, const std::wstring& name, HANDLE source) {
+  if (parent.link || parent.final_path.empty() || !IsPlainChildName(name)) return false;
+  const std::wstring expected = ChildPath(parent.final_path, name);
+  if (::GetFileAttributesW(expected.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    ScopedFileHandle old(::CreateFileW(expected.c_str(), kOpenAccess | FILE_WRITE_ATTRIBUTES,
+                                       kOpenShare | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       kOpenFlags, nullptr));
+    if (!old) return false;
+    FILE_BASIC_INFO basic = {};
+    if (!::GetFileInformationByHandleEx(old.get(), FileBasicInfo, &basic, sizeof(basic))) return false;
+    // Only the entry itself: a link the system followed, or a folder, stays.
+    if (!SamePath(FinalPath(old.get()), expected)) return false;
+    if ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsReparsePoint(basic.FileAttributes))
+      return false;
+    if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) {
+      basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
+      if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+      (void)::SetFileInformationByHandle(old.get(), FileBasicInfo, &basic, sizeof(basic));
+    }
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    if (!::SetFileInformationByHandle(old.get(), FileDispositionInfo, &disposition,
+                                      sizeof(disposition))) {
+      // In use (a running program's image): renamed aside through the same
+      // handle, so the name is free for the copy.
+      const std::wstring aside = expected + L".tmp";
+      std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + aside.size() * sizeof(wchar_t));
+      auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+      rename->ReplaceIfExists = TRUE;
+      rename->RootDirectory = nullptr;
+      rename->FileNameLength = DWORD(aside.size() * sizeof(wchar_t));
+      std::memcpy(rename->FileName, aside.data(), rename->FileNameLength);
+      if (!::SetFileInformationByHandle(old.get(), FileRenameInfo, rename, DWORD(buffer.size())))
+        return false;
+      (void)::SetFileInformationByHandle(old.get(), FileDispositionInfo, &disposition,
+                                         sizeof(disposition));
+    }
+  }
+  ScopedFileHandle copy = OpenCheckedChildFile(parent, name, GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
+                                               0, CREATE_NEW);
+  if (!copy) return false;
+  LARGE_INTEGER zero = {};
+  if (!::SetFilePointerEx(source, zero, nullptr, FILE_BEGIN)) return false;
+  static thread_local char data[64 * 1024];
+  for (;;) {
+    DWORD read = 0;
+    if (!::ReadFile(source, data, sizeof(data), &read, nullptr)) return false;
+    if (read == 0) break;
+    DWORD written = 0;
+    if (!::WriteFile(copy.get(), data, read, &written, nullptr) || written != read) return false;
+  }
+  FILE_BASIC_INFO basic = {};
+  if (::GetFileInformationByHandleEx(source, FileBasicInfo, &basic, sizeof(basic))) {
+    basic.FileAttributes &= ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    (void)::SetFileInformationByHandle(copy.get(), FileBasicInfo, &basic, sizeof(basic));
+  }
+  return true;
+}
+
+bool CopyHeldFolderTree(const HeldFolder& source, const HeldFolder& target) {
+  bool copied = false, failed = false;
+  ForEachEntry(source, [&](Entry entry) {
+    const std::wstring& full = entry.held.final_path;
+    const std::wstring name = full.substr(full.find_last_of(L'\\') + 1);
+    switch (entry.kind) {
+      case WalkEntryKind::kFolder: {
+        if (name[0] == L'.') break;
+        HeldFolder into;
+        if (!OpenCheckedChildFolder(target, name, true, &into)) {
+          failed = true;
+          break;
+        }
+        if (CopyHeldFolderTree(entry.held, into)) copied = true;
+        break;
+      }
+      case WalkEntryKind::kFile: {
+        // A second name of another file (a hard link a user made) is not
+        // the folder's own: its content is not copied out.
+        FILE_STANDARD_INFO standard = {};
+        if (!::GetFileInformationByHandleEx(entry.held.handle.get(), FileStandardInfo, &standard,
+                                            sizeof(standard)) ||
+            standard.NumberOfLinks > 1 ||
+            !ReplaceCheckedChild(target, name, entry.held.handle.get()))
+          failed = true;
+        else
+          copied = true;
+        break;
+      }
+      case WalkEntryKind::kFileLink:
+      case WalkEntryKind::kFolderLink:
+        break;  // never copied: it may lead anywhere
+    }
+  });
+  return copied && !failed;
+}
+
+bool CopyCheckedFile(const std::wstring& from, const std::wstring& to) {
+  const size_t slash = from.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return false;
+  HeldFolder folder;
+  if (!OpenCheckedFolder(from.substr(0, slash), false, &folder)) return false;
+  ScopedFileHandle source =
+      OpenCheckedChildFile(folder, from.substr(slash + 1), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  if (!source) return false;
+  ScopedFileHandle target(::CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!target) return false;
+  static thread_local char data[64 * 1024];
+  for (;;) {
+    DWORD read = 0;
+    if (!::ReadFile(source.get(), data, sizeof(data), &read, nullptr)) return false;
+    if (read == 0) return true;
+    DWORD written = 0;
+    if (!::WriteFile(target.get(), data, read, &written, nullptr) || written != read) return false;
+  }
 }
 
 bool IsListableFolder(const std::wstring& path) {

@@ -28,6 +28,7 @@
 #ifndef VYN_UTIL_FOLDER_WALK_H_
 #define VYN_UTIL_FOLDER_WALK_H_
 
+#include <functional>
 #include <string>
 
 #include "util/scoped_handle.h"
@@ -79,6 +80,66 @@ bool DeleteFolderExcept(const std::wstring& folder, const std::wstring& keep);
 // |path|, a read-only attribute cleared first. A folder is not deleted
 // here. True when it is gone.
 bool DeleteEntryItself(const std::wstring& path);
+
+// Deletes the file or link at |path| itself as DeleteEntryItself does, and
+// only when |allow| approves the final path of the very handle it deletes
+// through (so a folder swapped for a link between a check and the delete is
+// judged where the delete would really land). False when refused.
+bool DeleteEntryItself(const std::wstring& path,
+                       const std::function<bool(const std::wstring& final_path)>& allow);
+
+// Deletes the entries of |folder| through its handle, as the walkers do:
+// every file or file link except the one named |keep_file| (ignoring case),
+// every subfolder whose final path |allow_folder| approves (whole), every
+// folder link (the link itself). |folder| itself stays.
+void DeleteHeldFolderExceptFile(
+    HeldFolder folder, const std::wstring& keep_file,
+    const std::function<bool(const std::wstring& final_path)>& allow_folder);
+
+// --- Writing into a folder a user can change --------------------------
+// An elevated step that writes into a user's folder must never write,
+// replace or delete through a link planted there. These open a folder as
+// itself (FILE_FLAG_OPEN_REPARSE_POINT), refuse a reparse point, hold it
+// without delete sharing (so it cannot be renamed or swapped while held)
+// and reach each child through the held folder's final path, checking that
+// the child's own handle names exactly that child and is no link.
+
+// Opens |path| as a checked folder: a directory, not a reparse point, and
+// with no link anywhere on the way (its final path is |path| itself, long
+// form, ignoring case). With |create|, missing folders are made one by one,
+// each inside its checked parent. False when any check fails.
+[[nodiscard]] bool OpenCheckedFolder(const std::wstring& path, bool create, HeldFolder* folder);
+// The subfolder |name| of a checked folder, made first with |create|.
+[[nodiscard]] bool OpenCheckedChildFolder(const HeldFolder& parent, const std::wstring& name,
+                                          bool create, HeldFolder* child);
+
+// The file |name| directly inside |parent|, opened as itself with |access|
+// and |share| (|disposition| as CreateFileW: OPEN_EXISTING or CREATE_NEW —
+// an existing entry is never truncated or followed). Refused (invalid
+// handle) when the handle is not exactly |parent|\|name|, is a directory or
+// a reparse point, or the file has more than one name (a hard link).
+ScopedFileHandle OpenCheckedChildFile(const HeldFolder& parent, const std::wstring& name,
+                                      unsigned long access, unsigned long share,
+                                      unsigned long disposition);
+// Deletes the file (or a link itself) |name| of |parent| through a checked
+// handle. True when nothing of that name is left.
+bool DeleteCheckedChild(const HeldFolder& parent, const std::wstring& name);
+// Puts a copy of the open file |source| (read from its start) at |name| in
+// |parent|: what stands there is deleted through a checked handle (moved to
+// |name|.tmp first when it is in use), then the copy is made with
+// CREATE_NEW; data, times and attributes. False when anything refused or
+// failed.
+bool ReplaceCheckedChild(const HeldFolder& parent, const std::wstring& name, HANDLE source);
+// Copies the tree |source| into |target| through their handles: subfolders
+// whose name begins with "." and every link are skipped, each file goes
+// through ReplaceCheckedChild, each subfolder through OpenCheckedChildFolder.
+// True when something was copied and nothing failed.
+bool CopyHeldFolderTree(const HeldFolder& source, const HeldFolder& target);
+
+// Copies the file |from| (opened through its checked folder: no link on the
+// way, no hard link) to the new file |to| (CREATE_NEW). For reading what a
+// user left in their own folder without following their links.
+bool CopyCheckedFile(const std::wstring& from, const std::wstring& to);
 
 // True when a search for |path| + "\*" finds something: |path| is a folder
 // (an empty one lists its "." entry).

@@ -5,6 +5,13 @@
 // a partial FILE left by an earlier run is continued, shows no window, and
 // ends with exit code 0 only when FILE then holds exactly N bytes.
 //
+// It runs elevated and FILE lies in the user's own folder: the folder is
+// opened as itself (no link anywhere on its path, missing folders made one
+// by one inside their checked parent) and held without delete sharing, and
+// FILE is opened, created and deleted only through it, never through a
+// link and never with a second (hard-linked) name (util/folder_walk.h).
+// Such a folder or file is refused with exit code 3 and left as it is.
+//
 // The installer that starts it is still running, so the process entry
 // decides the mode from the command line before anything else (before the
 // single-instance check): a download never counts as a second installer.
@@ -26,7 +33,7 @@ namespace vynpack {
 enum DownloadExit : int {
   kDownloadOk = 0,
   kDownloadBadArguments = 2,   // missing, repeated, unknown or malformed arguments
-  kDownloadFileError = 3,      // the target folder or file cannot be made
+  kDownloadFileError = 3,      // the target folder or file cannot be made, or is a link
   kDownloadFailed = 4,         // the transfer failed (server, network, cut short)
   kDownloadWrongSize = 5,      // the transfer ended but FILE does not hold N bytes
 };

@@ -9,6 +9,7 @@
 #include "gtest/gtest.h"
 #include "standins/api_server/api_standin_client.h"
 #include "util/process_util.h"
+#include "util/testdata/link_entries.h"
 #include "util/testdata/test_support.h"
 #include "util/text_convert.h"
 
@@ -171,6 +172,33 @@ TEST_F(DownloadModeTest, RefusesACommandLineThatAnAddressBrokeOutOf) {
     EXPECT_FALSE(util::testing::Exists(planted));
     EXPECT_FALSE(util::testing::Exists(target_));
   }
+  EXPECT_TRUE(standin::ApiStandin::Get().Requests(tag_).empty());
+}
+
+// The download folder is the user's own, and the downloader runs elevated.
+// A link planted in place of the folder (a junction on Windows, a Unix
+// symbolic link under Wine) or of the file must not make it delete, truncate
+// or write the file the link leads to: the download is refused with exit
+// code 3 before anything is asked for, and that file stays as it was.
+TEST_F(DownloadModeTest, LinksInTheDownloadFolderAreNeverFollowed) {
+  const std::wstring outside = temp_.Join(L"System32");
+  ASSERT_TRUE(::CreateDirectoryW(outside.c_str(), nullptr));
+  // Longer than the download: followed, it would be deleted and replaced.
+  const std::string longer = body_ + "system file";
+  ASSERT_TRUE(util::testing::WriteTextFile(outside + L"\\base7-disk_temp", longer));
+  // Shorter: followed, it would be resumed, the download appended to it.
+  const std::string shorter = "system file";
+  ASSERT_TRUE(util::testing::WriteTextFile(outside + L"\\driver.sys", shorter));
+  ASSERT_TRUE(util::testing::MakeFolderLink(temp_.Join(L"rom_update"), outside));
+  EXPECT_EQ(kDownloadFileError, Run(Url(""), body_.size()));
+
+  target_ = temp_.Join(L"rom_update2\\base7-disk_temp");
+  ASSERT_TRUE(::CreateDirectoryW(temp_.Join(L"rom_update2").c_str(), nullptr));
+  ASSERT_TRUE(util::testing::MakeFileLink(target_, outside + L"\\driver.sys"));
+  EXPECT_EQ(kDownloadFileError, Run(Url(""), body_.size()));
+
+  EXPECT_EQ(longer, ReadTextFile(outside + L"\\base7-disk_temp"));
+  EXPECT_EQ(shorter, ReadTextFile(outside + L"\\driver.sys"));
   EXPECT_TRUE(standin::ApiStandin::Get().Requests(tag_).empty());
 }
 

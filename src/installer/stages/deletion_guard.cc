@@ -266,6 +266,26 @@ bool DeleteFolderInside(const std::wstring& folder, const std::wstring& inside) 
   return DeleteFolderChecked(nullptr, folder, inside, DeleteMode::kWhole, std::wstring());
 }
 
+bool DeleteFileInside(const std::wstring& file, const std::wstring& inside) {
+  if (file.empty()) return true;
+  const std::wstring normal = NormalizeFolder(file);
+  if (!Exists(normal)) return true;
+  const std::wstring boundary = RealFolderPath(inside);
+  std::string reason;
+  std::wstring real;
+  const bool gone = util::DeleteEntryItself(normal, [&](const std::wstring& final_path) {
+    real = PlainFinalPath(final_path);
+    const std::wstring parent = ParentFolder(real);
+    if (boundary.empty() || !IsSameOrInside(parent, boundary))
+      reason = "not inside " + util::WideToUtf8(inside);
+    else if (IsProtected(parent) && !SameFolder(parent, inside))
+      reason = "system or shell folder";
+    return reason.empty();
+  });
+  if (!reason.empty()) LogRefusal("delete file", real, reason);
+  return gone;
+}
+
 void EmptyFolderExceptFile(const SessionState& state, const std::wstring& folder,
                            const std::wstring& keep_file) {
   const std::wstring normal = NormalizeFolder(folder);
@@ -273,23 +293,28 @@ void EmptyFolderExceptFile(const SessionState& state, const std::wstring& folder
     LogRefusal("empty folder", folder, "system, shell or linked folder");
     return;
   }
-  WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((normal + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
-  std::vector<std::pair<std::wstring, bool>> entries;
-  do {
-    if (wcscmp(data.cFileName, L".") == 0 || wcscmp(data.cFileName, L"..") == 0) continue;
-    entries.push_back({data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-  } while (::FindNextFileW(find, &data));
-  ::FindClose(find);
-  for (const auto& [name, is_folder] : entries) {
-    const std::wstring full = normal + L"\\" + name;
-    if (is_folder) {
-      (void)DeleteFolderGuarded(state, full, normal);
-    } else if (Lower(name) != Lower(keep_file)) {
-      (void)util::DeleteEntryItself(full);
-    }
+  util::HeldFolder held;
+  if (!util::OpenHeldFolder(normal, &held)) return;
+  const std::wstring real = PlainFinalPath(held.final_path);
+  if (held.link || IsProtected(real)) {
+    LogRefusal("empty folder", real, "system, shell or linked folder");
+    return;
   }
+  // Listed and emptied through the handle judged here: the subfolders are
+  // judged where they really are, and a kept one is left.
+  util::DeleteHeldFolderExceptFile(
+      std::move(held), keep_file, [&](const std::wstring& final_path) {
+        const std::wstring sub = PlainFinalPath(final_path);
+        const std::wstring as_named = normal + L"\\" + sub.substr(sub.find_last_of(L'\\') + 1);
+        std::wstring kept = KeptPathUnder(state, sub);
+        if (kept.empty()) kept = KeptPathUnder(state, as_named);
+        if (!kept.empty() || IsProtected(sub)) {
+          LogRefusal("delete folder", sub, kept.empty() ? "system or shell folder"
+                                                        : "holds kept data " + util::WideToUtf8(kept));
+          return false;
+        }
+        return true;
+      });
 }
 
 }  // namespace stages

@@ -83,10 +83,20 @@ bool DeleteFolderInside(const std::wstring& folder, const std::wstring& inside);
 // or "\\server\share\..." form; empty when it cannot be opened.
 std::wstring RealFolderPath(const std::wstring& path);
 
+// Deletes the single file (or a link itself) |file| when it really lies
+// inside |inside|: judged on the very handle that deletes it, which names
+// the entry itself (a link on the way or in its place is never followed to
+// another file), and never in a protected folder (unless that folder is
+// |inside| itself, as the desktop is for its shortcuts). A missing file is
+// fine. Returns whether |file| is gone; a refusal is logged.
+bool DeleteFileInside(const std::wstring& file, const std::wstring& inside);
+
 // Deletes the files of |folder| except |keep_file| (a file name) and every
 // subfolder with its contents, under the rules of DeleteFolderGuarded with
-// |folder| as the folder they must stay inside.
-// Refuses (logged) a protected folder.
+// |folder| as the folder they must stay inside. The folder is held by
+// handle, listed and emptied through that one handle (util/folder_walk.h),
+// so swapping it for a link after the listing changes nothing.
+// Refuses (logged) a protected or linked folder.
 void EmptyFolderExceptFile(const SessionState& state, const std::wstring& folder,
                            const std::wstring& keep_file);
 

@@ -131,8 +131,8 @@ void MigrateGeneration4(SessionState& state, StageServices& services) {
       STAGE_LOG(kAlways, U8(base4_disk) + " unzip failed!");
       return;
     }
-    ::DeleteFileW(base_disk.c_str());
-    ::DeleteFileW(copy.c_str());
+    (void)DeleteFileInside(base_disk, services.settings->install_folder);
+    (void)DeleteFileInside(copy, services.settings->install_folder);
   } else {
     STAGE_LOG(kAlways, "change zip name failed!");
     if (!Extract(services, base_disk, base4)) {

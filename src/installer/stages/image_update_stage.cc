@@ -233,8 +233,11 @@ void DownloadImage(SessionState& state, StageServices& services, const std::stri
 
 ImageApplySteps RealImageApplySteps(StageServices& services) {
   ImageApplySteps steps;
+  // The download lies in the user's folder: read through its checked
+  // folder, never through a link planted there (an elevated read of another
+  // file, whose size and digest would reach the log).
   steps.copy = [](const std::wstring& from, const std::wstring& to) {
-    return ::CopyFileW(from.c_str(), to.c_str(), TRUE) != FALSE;
+    return util::CopyCheckedFile(from, to);
   };
   steps.move = [](const std::wstring& from, const std::wstring& to) {
     return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) !=
@@ -297,7 +300,7 @@ bool ApplyImage(SessionState& state, StageServices& services, const std::wstring
       if (!FolderExists(folder) && FolderExists(old_folder)) (void)steps.move(old_folder, folder);
       if (!FileExists(archive) && FileExists(old_archive)) (void)steps.move(old_archive, archive);
       DeleteFolder(old_folder);
-      ::DeleteFileW(old_archive.c_str());
+      (void)DeleteFileInside(old_archive, settings.install_folder);
       std::wstring tool = installer::BinPath(settings.install_folder, L"7za.exe");
       if (!steps.extract(tool, staged, new_folder)) {
         STAGE_LOG(kAlways, "unzip rom failed.");
@@ -315,7 +318,7 @@ bool ApplyImage(SessionState& state, StageServices& services, const std::wstring
         if (swapped && recorded) {
           applied = true;
           DeleteFolder(old_folder);
-          ::DeleteFileW(old_archive.c_str());
+          (void)DeleteFileInside(old_archive, settings.install_folder);
         } else {
           (void)journal.RollBack();
         }
@@ -334,7 +337,7 @@ void ReadInstalledImageVersion(SessionState&, StageServices& services) {
   app::InstallSettings& settings = *services.settings;
   if (!settings.image_version.empty()) return;
   std::wstring ini = settings.user_data_folder + L"\\rom_ver.ini";
-  ::DeleteFileW(ini.c_str());
+  (void)DeleteFileInside(ini, settings.user_data_folder);
   std::wstring command = installer::RomVersionCommand(
       installer::BinPath(settings.install_folder, settings.player_executable));
   STAGE_LOG(kDebugOnly, "cmd:" + Utf8(command));

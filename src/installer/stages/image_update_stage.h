@@ -59,7 +59,8 @@ struct ImageApplySteps {
   // Where the protected copy of the download is made (util::ProtectedFolder;
   // empty: the system's temporary folder).
   std::wstring staging_parent;
-  // CopyFileW, never over an existing file.
+  // Copies the download (read through its checked folder, no link followed,
+  // util::CopyCheckedFile), never over an existing file.
   std::function<bool(const std::wstring& from, const std::wstring& to)> copy;
   // MoveFileExW of a file or folder, across volumes when needed; never over
   // an existing target. The roll-back moves with it too.

@@ -11,9 +11,11 @@
 #include "base/log_text.h"
 #include "installer/companion_commands.h"
 #include "installer/stage_log.h"
+#include "installer/stages/deletion_guard.h"
 #include "installer/stages/launch_text.h"
 #include "installer/stages/previous_install.h"
 #include "util/file_util.h"
+#include "util/folder_walk.h"
 #include "util/process_util.h"
 #include "util/scoped_handle.h"
 #include "util/special_folder.h"
@@ -149,11 +151,28 @@ void MoveServiceFolder(SessionState&, StageServices& services) {
   std::wstring folder = services.profile->ServiceFolderName();
   if (folder.empty()) return;
   std::wstring source = settings.install_folder + L"\\bin\\" + folder;
-  std::wstring target = util::SpecialFolderPath(CSIDL_APPDATA, false) + L"\\" + folder;
-  (void)util::CreateDirectoryTree((target + L"\\").c_str());
-  if (util::IsExistingFolder(source.c_str())) {
-    if (!util::CopyFolderTree(source.c_str(), target.c_str(), true))
-      STAGE_LOG(kAlways, "move vyn srv failed!");
+  const std::wstring roaming = util::SpecialFolderPath(CSIDL_APPDATA, false);
+  // The roaming folder is the user's, and so is whatever stands in it: the
+  // roaming folder is opened with no link on its way (and never inside the
+  // Windows folder, where a changed shell folder value could point it), the
+  // target is made and opened inside it as itself (no link, its final path
+  // right under it), and every file is replaced through that handle, never
+  // through a link (util/folder_walk.h). The source lies in the install
+  // folder, which users may modify: it is read through its handle too, and
+  // links in it are not copied.
+  util::HeldFolder roaming_held, target;
+  wchar_t windows[MAX_PATH] = {};
+  const bool roaming_ok = !roaming.empty() && util::OpenCheckedFolder(roaming, false, &roaming_held) &&
+                          ::GetWindowsDirectoryW(windows, MAX_PATH) &&
+                          !IsSameOrInside(RealFolderPath(roaming), windows);
+  if (!roaming_ok || !util::OpenCheckedChildFolder(roaming_held, folder, true, &target)) {
+    STAGE_LOG(kAlways, "service folder refused:" + Utf8(roaming + L"\\" + folder));
+    STAGE_LOG(kAlways, "move vyn srv failed!");
+    return;
+  }
+  util::HeldFolder from;
+  if (util::IsExistingFolder(source.c_str()) && util::OpenHeldFolder(source, &from) && !from.link) {
+    if (!util::CopyHeldFolderTree(from, target)) STAGE_LOG(kAlways, "move vyn srv failed!");
   } else {
     STAGE_LOG(kAlways, "vyn srv not exist. path is:" + Utf8(source));
   }

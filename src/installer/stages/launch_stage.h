@@ -44,7 +44,10 @@ std::string FindInstanceBySystemType(SessionState& state, StageServices& service
 void PrepareStartPackage(SessionState& state, StageServices& services);
 
 // Copies I\bin\<ServiceFolderName> over the roaming application data
-// folder's one.
+// folder's one, through handles: the target is made inside the held roaming
+// folder and must be no link; files are replaced through it, links are
+// neither followed nor copied (util::CopyHeldFolderTree). A refused target
+// logs "service folder refused:" and "move vyn srv failed!".
 void MoveServiceFolder(SessionState& state, StageServices& services);
 
 }  // namespace stages

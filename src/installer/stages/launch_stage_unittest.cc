@@ -1,6 +1,7 @@
 #include "installer/stages/launch_stage.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <vector>
@@ -8,8 +9,11 @@
 #include "installer/stages/engine_stage.h"
 #include "installer/stages/image_update_stage.h"
 #include "installer/stages/install_stages_test_support.h"
+#include "installer/stages/testdata/earlier_installation.h"
 #include "util/process_util.h"
 #include "util/scoped_handle.h"
+#include "util/special_folder.h"
+#include "util/testdata/link_entries.h"
 #include "util/testdata/test_support.h"
 #include "util/text_convert.h"
 
@@ -200,6 +204,57 @@ TEST_F(LaunchStageTest, InstalledImageVersionFromThePlayer) {
     ReadInstalledImageVersion(state_, services_);
     EXPECT_EQ("", settings_.image_version);
     EXPECT_TRUE(Logged("rom version refused:"));
+  }
+}
+
+// The service folder is copied into the user's roaming folder, where the
+// user may have put links. The copy replaces what is there (a read-only
+// file included); a link in place of the service folder (a junction on
+// Windows, a Unix symbolic link under Wine) or of one of its files is never
+// written through, and what it leads to stays as it was.
+TEST_F(LaunchStageTest, ServiceFolderCopyNeverGoesThroughALink) {
+  const std::wstring source = settings_.install_folder + L"\\bin\\VynSrv";
+  const std::string service = ReadTextFile(source + L"\\service.ini");
+  const std::string readme = ReadTextFile(source + L"\\readme.txt");
+  ASSERT_FALSE(service.empty());
+  const std::wstring outside = temp_.Join(L"System32");
+  ASSERT_TRUE(::CreateDirectoryW(outside.c_str(), nullptr));
+  ASSERT_TRUE(util::testing::WriteTextFile(outside + L"\\service.ini", "system file"));
+  ASSERT_TRUE(util::testing::WriteTextFile(outside + L"\\readme.txt", "system file"));
+
+  struct Case {
+    const wchar_t* roaming;
+    const char* plant;  // "none", "folder link", "file link"
+  } cases[] = {{L"Roaming1", "none"}, {L"Roaming2", "folder link"}, {L"Roaming3", "file link"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plant);
+    const std::wstring roaming = temp_.Join(c.roaming);
+    const std::wstring target = roaming + L"\\VynSrv";
+    ASSERT_TRUE(::CreateDirectoryW(roaming.c_str(), nullptr));
+    testing::ScopedShellFolder appdata(L"AppData", roaming);
+    ASSERT_EQ(roaming, util::SpecialFolderPath(CSIDL_APPDATA, false));
+    const std::string plant = c.plant;
+    if (plant == "none") {
+      ASSERT_TRUE(::CreateDirectoryW(target.c_str(), nullptr));
+      ASSERT_TRUE(util::testing::WriteTextFile(target + L"\\service.ini", "stale"));
+      ASSERT_TRUE(::SetFileAttributesW((target + L"\\service.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+    } else if (plant == "folder link") {
+      ASSERT_TRUE(util::testing::MakeFolderLink(target, outside));
+    } else {
+      ASSERT_TRUE(::CreateDirectoryW(target.c_str(), nullptr));
+      ASSERT_TRUE(util::testing::MakeFileLink(target + L"\\service.ini", outside + L"\\service.ini"));
+    }
+    MoveServiceFolder(state_, services_);
+    EXPECT_EQ("system file", ReadTextFile(outside + L"\\service.ini"));
+    EXPECT_EQ("system file", ReadTextFile(outside + L"\\readme.txt"));
+    if (plant == "none") {
+      EXPECT_EQ(service, ReadTextFile(target + L"\\service.ini"));
+      EXPECT_EQ(readme, ReadTextFile(target + L"\\readme.txt"));
+    } else if (plant == "folder link") {
+      EXPECT_TRUE(Logged("service folder refused:")) << LogText();
+    } else {
+      EXPECT_EQ(readme, ReadTextFile(target + L"\\readme.txt")) << "the rest is copied";
+    }
   }
 }
 

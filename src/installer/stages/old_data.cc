@@ -51,10 +51,13 @@ bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b) {
 
 void RemoveEarlierShortcuts(StageServices& services, bool keep) {
   const app::InstallSettings& settings = *services.settings;
-  const std::wstring pin = util::SpecialFolderPath(CSIDL_APPDATA, false) +
+  // Both folders are the user's, who may have put links in them: each
+  // delete is judged where it really lands (deletion_guard.h).
+  const std::wstring roaming = util::SpecialFolderPath(CSIDL_APPDATA, false);
+  const std::wstring pin = roaming +
                            L"\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\TaskBar\\" +
                            settings.product_shortcut_name;
-  ::DeleteFileW(pin.c_str());
+  if (!roaming.empty()) (void)DeleteFileInside(pin, roaming);
 
   const std::wstring player = BinFolder(services) + settings.player_executable;
   const std::wstring manager = BinFolder(services) + settings.multi_instance_manager_executable;
@@ -87,7 +90,7 @@ void RemoveEarlierShortcuts(StageServices& services, bool keep) {
     }
     if (remove) {
       STAGE_LOG(kDebugOnly, "delete desktop path is:" + util::WideToUtf8(link_file));
-      ::DeleteFileW(link_file.c_str());
+      (void)DeleteFileInside(link_file, desktop);
     }
   }
 }

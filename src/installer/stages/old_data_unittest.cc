@@ -23,6 +23,8 @@
 #include "installer/stages/testdata/earlier_installation.h"
 #include "installer/stages/testdata/fake_machine.h"
 #include "util/file_util.h"
+#include "util/folder_walk.h"
+#include "util/special_folder.h"
 #include "util/scoped_handle.h"
 #include "util/testdata/link_entries.h"
 #include "util/testdata/test_support.h"
@@ -480,6 +482,110 @@ TEST(DeletionGuardTest, LinksOnTheWayNeverLeadOutOfTheFolder) {
   EXPECT_EQ(util::testing::ReadTextFile(outside + L"\\base7\\precious.txt"), "user file");
   EXPECT_FALSE(Exists(install + L"\\bin\\real\\a.txt"));
   EXPECT_FALSE(Exists(install + L"\\bin\\Vyn.exe"));
+}
+
+// The taskbar pin lies in the user's roaming folder: a link in place of its
+// folder (a junction on Windows, a Unix symbolic link under Wine) must not
+// make the elevated clean-up delete a file of the same name where it leads.
+TEST_F(OldDataTest, PinRemovalNeverDeletesThroughALink) {
+  Build();
+  settings_.product_shortcut_name = L"Vyn.lnk";
+  const std::wstring roaming = temp_.Join(L"Roaming");
+  const std::wstring pinned = roaming + L"\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned";
+  ASSERT_TRUE(util::CreateDirectoryTree((pinned + L"\\").c_str()));
+  testing::ScopedShellFolder appdata(L"AppData", roaming);
+  ASSERT_EQ(roaming, util::SpecialFolderPath(CSIDL_APPDATA, false));
+  const std::wstring outside = temp_.Join(L"System32");
+  ASSERT_TRUE(::CreateDirectoryW(outside.c_str(), nullptr));
+  ASSERT_TRUE(util::testing::WriteTextFile(outside + L"\\Vyn.lnk", "system file"));
+  ASSERT_TRUE(util::testing::MakeFolderLink(pinned + L"\\TaskBar", outside));
+
+  DoSomeClean(state_, services_, true);
+  EXPECT_EQ(util::testing::ReadTextFile(outside + L"\\Vyn.lnk"), "system file");
+  EXPECT_NE(std::string::npos, [&] {
+    for (size_t i = 0; i < lines_.size(); ++i)
+      if (lines_[i].rfind("delete file refused:", 0) == 0) return i;
+    return std::string::npos;
+  }());
+}
+
+// A single file is deleted only where it really is: inside the folder it
+// must stay in, through a handle that names the entry itself.
+TEST(DeletionGuardTest, DeleteFileInsideJudgesWhereTheFileIs) {
+  util::testing::ScopedTempDir temp;
+  const std::wstring install = temp.Join(L"Vyn");
+  const std::wstring outside = temp.Join(L"outside");
+  auto put = [](const std::wstring& file, const char* text) {
+    (void)util::CreateDirectoryTree(file.c_str());
+    return util::testing::WriteTextFile(file, text);
+  };
+  ASSERT_TRUE(put(install + L"\\bin\\base7-disk.old", "old"));
+  ASSERT_TRUE(put(outside + L"\\base7-disk.old", "system file"));
+  ASSERT_TRUE(put(outside + L"\\data\\base-disk", "system file"));
+  ASSERT_TRUE(util::testing::MakeFolderLink(install + L"\\bin\\data", outside + L"\\data"));
+  ASSERT_TRUE(util::testing::MakeFolderLink(install + L"\\linked", outside));
+
+  EXPECT_TRUE(DeleteFileInside(install + L"\\bin\\base7-disk.old", install));
+  EXPECT_FALSE(Exists(install + L"\\bin\\base7-disk.old"));
+  EXPECT_TRUE(DeleteFileInside(install + L"\\bin\\missing", install));
+  // Through a link on the way, or named outside: refused, left alone.
+  EXPECT_FALSE(DeleteFileInside(install + L"\\bin\\data\\base-disk", install));
+  EXPECT_FALSE(DeleteFileInside(install + L"\\linked\\base7-disk.old", install));
+  EXPECT_FALSE(DeleteFileInside(outside + L"\\base7-disk.old", install));
+  EXPECT_EQ(util::testing::ReadTextFile(outside + L"\\base7-disk.old"), "system file");
+  EXPECT_EQ(util::testing::ReadTextFile(outside + L"\\data\\base-disk"), "system file");
+}
+
+// EmptyFolderExceptFile while another program swaps the folder for a link
+// (a Unix symbolic link under Wine, a junction on Windows) to a folder with
+// files of the same names, the moment the walk lists entries: the files
+// out there survive, the folder's own go (conf.ini kept).
+namespace swap {
+std::wstring g_folder, g_outside;
+bool g_tried = false, g_swapped = false;
+unsigned long SwapOnce(const std::wstring&, unsigned long attributes) {
+  if (!g_tried) {
+    g_tried = true;
+    g_swapped = ::MoveFileW(g_folder.c_str(), (g_folder + L".moved").c_str()) &&
+                util::testing::MakeFolderLink(g_folder, g_outside);
+  }
+  return attributes;
+}
+}  // namespace swap
+
+TEST(DeletionGuardTest, EmptyFolderExceptFileIsNotLedAwayBySwappingTheFolder) {
+  util::testing::ScopedTempDir temp;
+  const std::wstring user = temp.Join(L"UserData");
+  const std::wstring outside = temp.Join(L"outside");
+  // A subfolder listed before the files (NTFS and Wine list by name): the
+  // walk reaches it, and the swap happens, before any file is deleted.
+  ASSERT_TRUE(util::CreateDirectoryTree((user + L"\\0sub\\deeper\\").c_str()));
+  ASSERT_TRUE(util::testing::WriteTextFile(user + L"\\0sub\\deeper\\a.txt", "mine"));
+  std::vector<std::wstring> names;
+  for (int i = 0; i < 12; ++i) names.push_back(L"file" + std::to_wstring(i) + L".txt");
+  for (const std::wstring& name : names) {
+    ASSERT_TRUE(util::CreateDirectoryTree((user + L"\\" + name).c_str()));
+    ASSERT_TRUE(util::testing::WriteTextFile(user + L"\\" + name, "mine"));
+    ASSERT_TRUE(util::CreateDirectoryTree((outside + L"\\" + name).c_str()));
+    ASSERT_TRUE(util::testing::WriteTextFile(outside + L"\\" + name, "system file"));
+  }
+  ASSERT_TRUE(util::testing::WriteTextFile(user + L"\\conf.ini", "[setting]"));
+
+  swap::g_folder = user;
+  swap::g_outside = outside;
+  swap::g_tried = swap::g_swapped = false;
+  util::EntryAttributesHook previous = util::SetEntryAttributesHookForTesting(&swap::SwapOnce);
+  SessionState state;
+  EmptyFolderExceptFile(state, user, L"conf.ini");
+  util::SetEntryAttributesHookForTesting(previous);
+
+  ASSERT_TRUE(swap::g_tried) << "the walk never listed an entry";
+  for (const std::wstring& name : names)
+    EXPECT_EQ(util::testing::ReadTextFile(outside + L"\\" + name), "system file")
+        << util::WideToUtf8(name) << (swap::g_swapped ? " (the folder was swapped)" : "");
+  // The folder is held while it is emptied, so it could not be swapped.
+  EXPECT_FALSE(swap::g_swapped);
+  EXPECT_EQ(TreeListing(user), std::vector<std::wstring>{L"F conf.ini"});
 }
 
 }  // namespace
