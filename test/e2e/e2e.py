@@ -173,22 +173,21 @@ class Prefix:
     def start_server(self):
         """The one start sequence of a program run in the prefix (the build's
         wine-run wrapper does the same): when no server runs, start one that
-        stays up 60 s after its last client, run the session's first program
-        to its end and bring up the desktop process. A program under test
-        then never starts into a server or a session still coming up: the
-        first window of a cold session waits for Wine to start its desktop
-        process, and under load that wait can run out, so that the
-        program's first window cannot be created. Every program run goes
-        through this: after create(), after stop_server() (a test's reboot
-        or power cut) and after an idle minute in which the server ended."""
+        stays up 60 s after its last client and run the session's first
+        program to its end, which also brings up Wine's desktop process. A
+        cold session's first window otherwise waits for Wine to start that
+        process (at most 10 s, then the window cannot be created): measured
+        here, an installer started straight after stop_server() started the
+        desktop itself and took 2.5-3 s to its first window on a quiet
+        machine, 0.5 s after this sequence. Every program run goes through
+        this: after create(), after stop_server() (a test's reboot or power
+        cut) and after an idle minute in which the server ended."""
         quiet = dict(env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL, check=False)
         # 0: this call started the server; 2: one runs (up already).
         if subprocess.run(["wineserver", "-p60"], timeout=60, **quiet).returncode == 2:
             return
         subprocess.run(["wine", "cmd", "/c", "exit"], timeout=120, **quiet)
-        # Any window query makes Wine start the desktop process and wait for it.
-        subprocess.run(["wine", self.build.helper, "windows"], timeout=120, **quiet)
 
     def stop_server(self):
         """Ends the server and every program of the prefix, and returns once
