@@ -29,19 +29,80 @@ bool LogAssist::DebugMode() { return g_debug_mode.load(); }
 
 void LogAssist::Log(const std::string& file, int line, int level, const std::string& text, bool condition) {
   if (!condition) return;
-  base::PostTaskToThread(base::THREAD_UI, base::NewUnretainedTask(this, &LogAssist::ForwardLog, file, line, level, text));
+  Entry entry;
+  entry.kind = Entry::kLine;
+  entry.file = file;
+  entry.line = line;
+  entry.level = level;
+  entry.text = text;
+  Enqueue(std::move(entry));
 }
 
 void LogAssist::Init(int level, const std::wstring& folder) {
-  base::PostTaskToThread(base::THREAD_UI, base::NewUnretainedTask(this, &LogAssist::DoInit, level, folder));
+  Entry entry;
+  entry.kind = Entry::kInit;
+  entry.level = level;
+  entry.folder = folder;
+  Enqueue(std::move(entry));
 }
 
 void LogAssist::SetFlags(unsigned int flags) {
-  base::PostTaskToThread(base::THREAD_UI, base::NewUnretainedTask(this, &LogAssist::DoSetFlags, flags));
+  Entry entry;
+  entry.kind = Entry::kFlags;
+  entry.flags = flags;
+  Enqueue(std::move(entry));
+}
+
+void LogAssist::Enqueue(Entry entry) {
+  {
+    std::lock_guard<std::mutex> hold(queue_lock_);
+    if (stopped_) return;
+    // A line queued before any Init would be dropped when it is taken.
+    if (entry.kind == Entry::kLine && !init_queued_) return;
+    if (entry.kind == Entry::kInit) init_queued_ = true;
+    if (queued_.size() >= kMaxQueued) return;
+    queued_.push_back(std::move(entry));
+  }
+  // Without a UI loop (none yet, or the process is shutting down) the entry
+  // waits for the next forwarding or for StopLogThread.
+  (void)base::PostTaskToThread(base::THREAD_UI, base::NewUnretainedTask(this, &LogAssist::ForwardQueued));
+}
+
+void LogAssist::ForwardQueued() {
+  std::lock_guard<std::mutex> hold(queue_lock_);
+  std::vector<Entry> entries;
+  entries.swap(queued_);
+  for (const Entry& entry : entries) ApplyLocked(entry);
+}
+
+void LogAssist::ApplyLocked(const Entry& entry) {
+  switch (entry.kind) {
+    case Entry::kLine:
+      ForwardLog(entry.file, entry.line, entry.level, entry.text);
+      break;
+    case Entry::kInit:
+      DoInit(entry.level, entry.folder);
+      break;
+    case Entry::kFlags:
+      DoSetFlags(entry.flags);
+      break;
+  }
 }
 
 void LogAssist::StopLogThread() {
-  if (base::Thread* thread = log_thread_.GetIfCreated()) thread->Stop();
+  base::Thread* thread = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(queue_lock_);
+    if (!stopped_) {
+      std::vector<Entry> entries;
+      entries.swap(queued_);
+      for (const Entry& entry : entries) ApplyLocked(entry);
+      stopped_ = true;
+    }
+    thread = log_thread_.GetIfCreated();
+  }
+  // Outside the lock: the thread writes what it was given before it ends.
+  if (thread) thread->Stop();
 }
 
 void LogAssist::ForwardLog(const std::string& file, int line, int level, const std::string& text) {

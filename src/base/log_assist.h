@@ -1,13 +1,20 @@
 // simlog::LogAssist: the installer's asynchronous log.
 //
-// A call to the log never blocks and never touches the disk on the caller's
-// thread: Log copies file, line, level and text into a task posted to the UI
-// thread (THREAD_UI). There the logging state is checked and the task is
-// forwarded to "log_thread", which stamps the local time, formats the line
-// and appends it to the current log file (opened and closed per line).
-// Messages posted before the initialisation task has run on the UI thread
-// are dropped; every message posted after Init is kept. Lines from one
-// thread keep their order.
+// A call to the log never touches the disk on the caller's thread: Log
+// copies file, line, level and text into the log's queue and posts a task to
+// the UI thread (THREAD_UI). There the queue is taken, the logging state is
+// checked and each line is forwarded to "log_thread", which stamps the local
+// time, formats the line and appends it to the current log file (opened and
+// closed per line). Init and SetFlags travel through the same queue, so
+// messages logged before Init are dropped and every message logged after it
+// is kept. Lines from one thread keep their order.
+//
+// The queue outlives the UI loop: a line logged once the UI thread no longer
+// runs tasks (the IO thread ending its last transfers while the process
+// shuts down, a start-up that failed before the loop ran) waits there, and
+// StopLogThread forwards what waits before it stops the log thread, which
+// writes everything it was given. Support reads the shutdown's lines first;
+// they must not be lost. Lines logged after StopLogThread are dropped.
 //
 // Usage:
 //   LogAssist::GetInstance().SetPrefix("VynInstallerLog");   // main thread
@@ -16,17 +23,21 @@
 //   SIMLOG_DEBUG("only with -debug: %d", value);
 // The macros record __FILE__/__LINE__, format with FormatLogText and leave
 // the value of "accessToken=" out of the text. At shutdown the main thread
-// calls StopLogThread after the UI loop has ended; lines already forwarded
-// are written first.
+// calls StopLogThread last, once every other thread has stopped.
 //
-// Threading: Log, Init, SetFlags from any thread (they only post). SetPrefix
-// and SetDebugMode at start-up on the main thread, before Init. level, flags
-// and the enabled/initialised state belong to the UI thread; the file path to
+// Threading: Log, Init, SetFlags from any thread (they queue and post; the
+// queue's lock is held to append, and by the forwarding while it hands the
+// taken lines to the log thread's queue, a post each). SetPrefix and SetDebugMode at
+// start-up on the main thread, before Init. level, flags and the
+// enabled/initialised state are read and written under the queue's lock (by
+// the UI thread's forwarding, or by StopLogThread); the file path belongs to
 // the log thread.
 #ifndef VYN_BASE_LOG_ASSIST_H_
 #define VYN_BASE_LOG_ASSIST_H_
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <_mingw.h>
 
@@ -67,10 +78,30 @@ class LogAssist {
 
   // The log thread, null until the first Init made it. Main thread.
   base::Thread* log_thread() const { return log_thread_.GetIfCreated(); }
-  // Stops the log thread after the lines already forwarded to it. Main thread.
+  // The final flush: forwards what still waits in the queue (as the UI
+  // thread would have), then stops the log thread once it has written every
+  // line it was given. Later lines are dropped. Main thread, last.
   void StopLogThread();
 
  private:
+  // What the queue carries, in the order it was called.
+  struct Entry {
+    enum Kind { kLine, kInit, kFlags } kind = kLine;
+    std::string file;
+    int line = 0;
+    int level = 0;
+    std::string text;
+    std::wstring folder;
+    unsigned int flags = 0;
+  };
+  // A queue nobody takes (a loop that never ran) stops growing here.
+  static constexpr size_t kMaxQueued = 100000;
+
+  void Enqueue(Entry entry);
+  // UI thread: takes the queue and applies it.
+  void ForwardQueued();
+  // Under queue_lock_.
+  void ApplyLocked(const Entry& entry);
   void ForwardLog(const std::string& file, int line, int level, const std::string& text);
   void WriteLog(const std::string& file, int line, int level, const std::string& text);
   void DoInit(int level, const std::wstring& folder);
@@ -89,6 +120,11 @@ class LogAssist {
   bool initialised_ = false;
   std::string prefix_;
   base::LazyThread log_thread_;
+
+  std::mutex queue_lock_;
+  std::vector<Entry> queued_;  // guarded by queue_lock_
+  bool init_queued_ = false;   // guarded by queue_lock_
+  bool stopped_ = false;       // guarded by queue_lock_
 };
 
 // What the macros call: formats, strips the access token, logs at level 3.

@@ -14,6 +14,7 @@
 
 #include "base/at_exit.h"
 #include "base/message_loop.h"
+#include "base/thread.h"
 #include "base/thread_registry.h"
 #include "util/scoped_handle.h"
 
@@ -131,6 +132,41 @@ TEST_F(LogAssistTest, OverlongLineStillEndsWithABreak) {
   EXPECT_EQ(first_break, 2047u);  // time stamp + text cut to the line's capacity
   EXPECT_TRUE(std::regex_search(text.substr(first_break + 2), kStamp));
   EXPECT_NE(text.find("next\r\n"), std::string::npos);
+}
+
+// The process's end: the UI loop has returned (and then leaves the thread
+// registry) while the IO thread ends its last transfers. Their lines, and
+// the main thread's after the workers stopped, are all written, in order,
+// by the time the log thread has stopped.
+TEST_F(LogAssistTest, LinesLoggedAfterTheUiLoopEndedAreWritten) {
+  log_.Init(3, folder_);
+  log_.Log("a.cc", 1, 3, "while the loop runs", true);
+  base::Thread io("io_thread");
+  base::ThreadOptions options;
+  options.message_loop_type = base::LOOP_IO;
+  ASSERT_TRUE(io.Start(options));
+  Flush();  // the UI loop has run its last task
+  auto log_on_io = [&](const char* text) {
+    util::ScopedHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE event = done.get();
+    io.message_loop()->PostTask(base::NewClosureTask([this, text, event] {
+      log_.Log("io.cc", 2, 3, text, true);
+      ::SetEvent(event);
+    }));
+    ASSERT_EQ(::WaitForSingleObject(event, 10000), WAIT_OBJECT_0);
+  };
+  log_on_io("io: loop ended, still registered");
+  base::SetThreadLoop(base::THREAD_UI, nullptr);
+  log_on_io("io: loop gone from the registry");
+  io.Stop();
+  log_.Log("main.cc", 3, 3, "main: workers stopped", true);
+  log_.StopLogThread();
+  log_.Log("main.cc", 4, 3, "after the log thread stopped", true);
+  EXPECT_TRUE(std::regex_match(ReadFile(0), std::regex(R"(\S+ \S+ while the loop runs\r\n)"
+                                                       R"(\S+ \S+ io: loop ended, still registered\r\n)"
+                                                       R"(\S+ \S+ io: loop gone from the registry\r\n)"
+                                                       R"(\S+ \S+ main: workers stopped\r\n)")))
+      << ReadFile(0);
 }
 
 TEST_F(LogAssistTest, MacroRecordsFileAndLineAndLeavesOutTheAccessToken) {

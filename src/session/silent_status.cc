@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "session/progress_steps.h"
 
@@ -47,6 +48,19 @@ void SilentStatus::WriteLine(const std::string& text) {
   std::lock_guard<std::mutex> hold(g_status_lock);
   WriteStdout(text + "\r\n");
   AppendToFile(text + "\n");
+}
+
+void SilentStatus::WriteStartFailure(const std::string& reason, int code) {
+  const std::string status = "errorNo=" + std::to_string(code);
+  std::lock_guard<std::mutex> hold(g_status_lock);
+  // Anew: a status left by an earlier run must not be read as this one's.
+  if (!file_.empty()) {
+    if (FILE* f = _wfopen(file_.c_str(), L"w+")) std::fclose(f);
+  }
+  WriteStdout(reason + "\r\n");
+  AppendToFile(reason + "\n");
+  WriteStdout(status + "\r\n");
+  AppendToFile(status);
 }
 
 void SilentStatus::AppendToFile(const std::string& text) {

@@ -32,6 +32,10 @@ class SilentStatus {
   // A whole line before the final status: |text| + line end on standard
   // output, |text| + "\n" in the file.
   void WriteLine(const std::string& text);
+  // A silent install that ends before its session ran: the file is made
+  // anew with the line |reason| and "errorNo=<code>" (no line end after
+  // it); standard output gets the same two lines.
+  void WriteStartFailure(const std::string& reason, int code);
 
  private:
   void AppendToFile(const std::string& text);

@@ -104,6 +104,7 @@ LRESULT CUtilityWindow::OnCreate() {
   if (!main_->CreateFromDescription(description, nullptr)) {
     SIMLOG("create main window failed: %s", "UIMAINWINDOW");
     main_ = nullptr;
+    main_window_failed_ = true;
     return -1;
   }
   return 0;

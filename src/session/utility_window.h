@@ -54,6 +54,9 @@ class CUtilityWindow {
 
   HWND hwnd() const { return hwnd_; }
   CWebGameWindowEx* main_window() const { return main_.get(); }
+  // After a failed Create: true when the window itself was made and the main
+  // window's creation from its description failed.
+  bool main_window_failed() const { return main_window_failed_; }
   // The initial job address: the query address of the info endpoint.
   const std::string& job_address() const { return job_address_; }
 
@@ -66,6 +69,7 @@ class CUtilityWindow {
 
   HWND hwnd_ = nullptr;
   bool drawing_started_ = false;
+  bool main_window_failed_ = false;
   SessionOptions options_;
   base::scoped_refptr<CWebGameWindowEx> main_;
   std::string job_address_;

@@ -58,6 +58,15 @@ void PauseAfterInstanceCheckForTesting() {
   const DWORD n = ::GetEnvironmentVariableW(L"VYN_TEST_INSTANCE_CHECK_PAUSE_MS", value, 16);
   if (n > 0 && n < 16) ::Sleep(static_cast<DWORD>(std::wcstoul(value, nullptr, 10)));
 }
+
+// Test builds only: VYN_TEST_START_FAILURE names a start-up step ("thread",
+// "window", "description") that fails as if the system had refused it.
+vynpack::StartStep StartFailureForTesting() {
+  wchar_t value[32];
+  const DWORD n = ::GetEnvironmentVariableW(L"VYN_TEST_START_FAILURE", value, 32);
+  if (n == 0 || n >= 32) return vynpack::StartStep::kNone;
+  return vynpack::StartStepFromName(value);
+}
 #endif
 
 }  // namespace
@@ -95,7 +104,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
     ApplyApiOverrides();
 #endif
     if (settings.dump) vynpack::InstallCrashFilter(app::GetAppConfig().InstallerLogFolder());
+#ifdef VYN_API_OVERRIDES_FROM_ENV
+    result = vynpack::RunApplication(StartFailureForTesting());
+#else
     result = vynpack::RunApplication();
+#endif
   }
   return result;
 }

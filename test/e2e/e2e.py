@@ -167,17 +167,37 @@ class Prefix:
         users = [u for u in os.listdir(os.path.join(self.path, "drive_c", "users"))
                  if u not in ("Public",) and not u.startswith(".")]
         self.user = users[0]
-        # The server stays up between the programs of a test (and 60 s after).
-        subprocess.run(["wineserver", "-p60"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=False)
+        self.start_server()
         return self
 
+    def start_server(self):
+        """The one start sequence of a program run in the prefix (the build's
+        wine-run wrapper does the same): when no server runs, start one that
+        stays up 60 s after its last client and run the session's first
+        program to its end, which also brings up Wine's desktop process. A
+        cold session's first window otherwise waits for Wine to start that
+        process (at most 10 s, then the window cannot be created): measured
+        here, an installer started straight after stop_server() started the
+        desktop itself and took 2.5-3 s to its first window on a quiet
+        machine, 0.5 s after this sequence. Every program run goes through
+        this: after create(), after stop_server() (a test's reboot or power
+        cut) and after an idle minute in which the server ended."""
+        quiet = dict(env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL, check=False)
+        # 0: this call started the server; 2: one runs (up already).
+        if subprocess.run(["wineserver", "-p60"], timeout=60, **quiet).returncode == 2:
+            return
+        subprocess.run(["wine", "cmd", "/c", "exit"], timeout=120, **quiet)
+
     def stop_server(self):
+        """Ends the server and every program of the prefix, and returns once
+        the server is gone (wineserver -k only asks it to end): a program
+        started meanwhile would join the dying server."""
         if os.path.isdir(self.path):
-            subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+            quiet = dict(env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, timeout=60, check=False)
+            subprocess.run(["wineserver", "-k"], **quiet)
+            subprocess.run(["wineserver", "-w"], **quiet)
 
     def destroy(self):
         self.stop_server()
@@ -221,6 +241,7 @@ class Prefix:
         """Runs a Windows program to its end: (exit code, stdout, stderr).
         Output goes through files: Wine's helper processes may inherit a
         program's standard handles and would hold a pipe open."""
+        self.start_server()
         env = dict(self.env, **(env_extra or {}))
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             done = subprocess.run(["wine", *args], env=env, stdout=out, stderr=err,
@@ -366,6 +387,7 @@ def run_installer(prefix, exe, args, timeout=300, env_extra=None, watch=None, po
     than |timeout| seconds (then it is killed and timed_out is set). |watch|,
     when given, is called about every |poll| seconds while it runs with the
     elapsed seconds; returning True kills the installer there (killed)."""
+    prefix.start_server()
     env = dict(prefix.env, **(env_extra or {}))
     outcome = Outcome()
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -394,6 +416,7 @@ def run_installer(prefix, exe, args, timeout=300, env_extra=None, watch=None, po
 
 def start_installer(prefix, exe, args, env_extra=None):
     """Starts |exe| without waiting: (process, stdout file, stderr file)."""
+    prefix.start_server()
     env = dict(prefix.env, **(env_extra or {}))
     out = tempfile.TemporaryFile()
     err = tempfile.TemporaryFile()
@@ -451,6 +474,7 @@ class WindowWatcher:
         self._dir = tempfile.mkdtemp(prefix="vyn-watch-", dir=prefix.path)
         self._stop = os.path.join(self._dir, "stop")
         self._out = open(os.path.join(self._dir, "out.txt"), "w+b")
+        prefix.start_server()
         self.proc = subprocess.Popen(["wine", prefix.build.helper, "watchwindows",
                                       prefix.win(self._stop), str(limit_ms)],
                                      env=prefix.env, stdout=self._out, stderr=subprocess.DEVNULL,

@@ -4,8 +4,10 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include "app/app_config.h"
 #include "installer/stages/engine_stage.h"
 #include "installer/stages/image_update_stage.h"
 #include "installer/stages/install_stages_test_support.h"
@@ -29,6 +31,18 @@ class LaunchStageTest : public testing::InstallStageTest {
     InstallDemoTree();
     record_ = temp_.Join(L"record.txt");
   }
+  // A failure says what happened: the stages' log lines and the stand-ins'
+  // record of their starts (no record: the program never ran).
+  void TearDown() override {
+    if (!HasFailure()) return;
+    const std::wstring engine = settings_.install_folder + services_.profile->VmEngineSetupPath();
+    std::printf("--- the stages' log ---\n%s--- the stand-ins' record (%s) ---\n%s---\n"
+                "engine installer %s: %s\n",
+                LogText().c_str(), util::WideToUtf8(record_).c_str(),
+                Exists(record_) ? ReadTextFile(record_).c_str() : "(no record)\n",
+                util::WideToUtf8(engine).c_str(), Exists(engine) ? "present" : "missing");
+    std::fflush(stdout);
+  }
   std::wstring record_;
 };
 
@@ -44,6 +58,7 @@ TEST_F(LaunchStageTest, EngineExitCodes) {
     progress_.clear();
     SetStandin(L"VYNVM", L"exit_code", c.exit_code);
     SetStandin(L"VYNVM", L"run_ms", L"300");
+    SetStandin(L"VYNVM", L"record", record_);
     EngineOutcome outcome = RunEngineInstaller(state_, services_, hooks_);
     EXPECT_TRUE(outcome.started);
     EXPECT_EQ(static_cast<uint32_t>(_wtoi(c.exit_code)), outcome.exit_code);
