@@ -16,6 +16,7 @@
 #include "session/process_setup.h"
 #include "session/utility_window.h"
 #include "util/text_convert.h"
+#include "vynpack/instance_lock.h"
 
 namespace vynpack {
 namespace {
@@ -56,6 +57,8 @@ int RunApplication() {
   session::StartLog(settings, profile);
   SIMLOG("###########################################");
   SIMLOG("install pack start");
+  if (StartedPastForeignLock())
+    SIMLOG("single instance: the start lock is held by a program that is not an installer; going on");
   session::ReadIdentity(settings);
   SIMLOG("Versions：%s", settings.player_version.c_str());
   SIMLOG_DEBUG("get cmd line is:%s", util::WideToUtf8(settings.command_line).c_str());
