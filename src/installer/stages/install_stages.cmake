@@ -33,6 +33,7 @@ vyn_add_test(install_stages_unittests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/image_update_stage_unittest.cc
   ${CMAKE_CURRENT_LIST_DIR}/game_pack_stage_unittest.cc
   ${CMAKE_CURRENT_LIST_DIR}/firewall_stage_unittest.cc
+  ${CMAKE_CURRENT_LIST_DIR}/install_chain_unittest.cc
   DEPS vyn_stages vyn_stages_test_support vyn_util_test_support vyn_api_standin_client
   FIXTURES api_standin
   RESOURCE_LOCK vyn_product_state)
