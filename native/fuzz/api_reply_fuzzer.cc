@@ -2,9 +2,12 @@
 // reply goes through: jsoncpp with comments allowed, the object root,
 // "errNo" read as text), then the reply's data walked as the readers of the
 // image list and the offer walk it: members by name, arrays by index, every
-// scalar read as the type it claims.
+// string read as text and every number through the range-checked integer
+// read the readers use (jsoncpp's own asInt64() throws for numbers it calls
+// integral, such as 1e19).
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +21,10 @@ void Walk(const Json::Value& root) {
     const Json::Value& value = *pending.back();
     pending.pop_back();
     if (value.isString()) (void)value.asString();
-    if (value.isIntegral()) (void)value.asInt64();
+    int64_t number = 0;
+    if (value.isNumeric())
+      (void)net::ReadIntegerInRange(value, std::numeric_limits<int64_t>::min(),
+                                    std::numeric_limits<int64_t>::max(), &number);
     if (value.isObject()) {
       for (const char* key : {"version", "size", "md5", "url", "state", "SDK"}) (void)value[key].isString();
       for (const auto& name : value.getMemberNames()) pending.push_back(&value[name]);

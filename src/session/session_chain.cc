@@ -272,8 +272,8 @@ void CWebGameWindowEx::RunChainStep(size_t index) {
 
 void CWebGameWindowEx::OnPayloadExtracted(bool success) {
   payload_extracted_ = true;
-  animating_ = false;
   if (!success) {
+    animating_ = false;  // the bar stops where the failure found it
     state_.extraction_failed = true;
     RegisterPayloadCleanup();
     const std::wstring text = PromptTextFor(outcome_.failure_text_key);

@@ -24,9 +24,11 @@ void CWebGameWindowEx::AnimateProgress(double fraction) {
 }
 
 void CWebGameWindowEx::AnimateStep(double fraction) {
-  // The animation only fills the wait for the extraction: once the payload
-  // is out, or something else moved the bar past it, it stops.
-  if (!animating_ || payload_extracted_ || closing_ || progress_ > fraction + 1e-9) {
+  // The animation runs on past the extraction, through the disk image and
+  // until the engine installer's own progress (from 0.82) takes the bar
+  // over: it then finds the bar ahead of it and stops, so it never moves
+  // the bar back. It ends at 0.80 by itself, and when the session closes.
+  if (!animating_ || closing_ || progress_ > fraction + 1e-9) {
     animating_ = false;
     return;
   }

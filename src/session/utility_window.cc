@@ -110,17 +110,4 @@ LRESULT CUtilityWindow::OnCreate() {
   return 0;
 }
 
-bool SignalRunningInstance(const std::wstring& window_class) {
-  // A message-only window is found only below HWND_MESSAGE.
-  HWND other = ::FindWindowExW(HWND_MESSAGE, nullptr, window_class.c_str(),
-                               CUtilityWindow::kWindowName);
-  if (!other) other = ::FindWindowW(window_class.c_str(), CUtilityWindow::kWindowName);
-  if (!other || !::IsWindow(other)) return false;
-  if (::GetWindowLongPtrW(other, GWLP_USERDATA) != CUtilityWindow::kMarker) return false;
-  // The first instance may take the foreground: this process has it now.
-  ::AllowSetForegroundWindow(ASFW_ANY);
-  ::PostMessageW(other, UM_SHOW_INSTANCE, 0, 0);
-  return true;
-}
-
 }  // namespace session

@@ -2,7 +2,7 @@
 // the whole UI loop, creates (and owns) the main installer window, and is
 // what a second installer finds: its class is the installer window class of
 // the build settings, its name the fixed kWindowName and its GWL_USERDATA
-// slot holds kMarker.
+// slot holds kMarker (the search: vynpack::FindRunningInstaller).
 //
 // Messages: WM_CREATE (creates the main window; -1 when its description
 // cannot be loaded), UM_PATH_PICKED (destroys the path editor popup named in
@@ -74,11 +74,6 @@ class CUtilityWindow {
   base::scoped_refptr<CWebGameWindowEx> main_;
   std::string job_address_;
 };
-
-// The second-instance check: true when another installer's utility window
-// exists (same class and name, and the marker in place); it has then been
-// asked to bring its main window to the front.
-bool SignalRunningInstance(const std::wstring& window_class);
 
 }  // namespace session
 

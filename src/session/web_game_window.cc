@@ -343,6 +343,11 @@ void CWebGameWindowEx::ShowDownloadScreen() {
     state_.stage = 4;
     ResizeWindow(kDownloadHeight);
   }
+  // Installing from here on, after an offer screen too: left in stage 2,
+  // the session would install with Close opening the quit window, whose
+  // "quit" ends the session in the middle of the installation (a half
+  // unpacked product, an engine installer left running) instead of the
+  // refusal and the shake that installing gets.
   state_.stage = 4;
   ShowElement(L"id_panel_download", true);
   EnableElement(L"id_close", false);

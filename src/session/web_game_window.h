@@ -171,6 +171,7 @@ class CWebGameWindowEx : public ui::CTransWindowEx<CWebGameWindowEx>,
   stages::SessionState& mutable_state() { return state_; }
   stages::StageServices& services() { return services_; }
   double progress() const { return progress_; }
+  bool animating_progress() const { return animating_; }
   // What the failure prompt's "View tutorial" opens.
   const std::wstring& tutorial_address() const { return tutorial_address_; }
   bool shaking() const { return shake_step_ > 0; }

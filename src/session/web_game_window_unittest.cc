@@ -26,6 +26,7 @@
 #include "ui/drawing/png_writer.h"
 #include "ui/testdata/run_loop_until.h"
 #include "ui/window/window_dpi.h"
+#include "util/testdata/test_support.h"
 
 namespace session {
 namespace {
@@ -392,6 +393,28 @@ TEST_F(WebGameWindowTest, MainScreenPreparesTheInstallingBackground) {
   const std::vector<uint8_t> prepared = Pixels(*window_);
   EXPECT_FALSE(prepared.empty());
   EXPECT_TRUE(prepared == PlainDownloadScreen());
+}
+
+// The animation fills the whole wait for the engine installer's own
+// progress: it goes on past the extraction (the disk image follows it), and
+// stops without pulling the bar back once the engine step moves it ahead.
+TEST_F(WebGameWindowTest, ProgressAnimationGoesOnPastTheExtraction) {
+  util::testing::ScopedTempDir temp;  // the language file goes here
+  app::GetInstallSettings().install_folder = temp.Join(L"Vyn");
+  window_->ShowDownloadScreen();
+  window_->AnimateProgress(0.70);
+  ASSERT_TRUE(window_->animating_progress());
+  EXPECT_DOUBLE_EQ(window_->progress(), 0.70);
+  window_->OnPayloadExtracted(true);
+  // Two more steps of its fast part (0.009 each).
+  EXPECT_TRUE(PumpUntil([this]() { return window_->progress() > 0.70 + 2 * 0.009 - 1e-9; }))
+      << "the bar stood still at " << window_->progress();
+  EXPECT_TRUE(window_->animating_progress());
+  // The engine step's first value: the animation finds the bar ahead of it
+  // and stops there.
+  window_->SetProgress(0.82);
+  EXPECT_TRUE(PumpUntil([this]() { return !window_->animating_progress(); }));
+  EXPECT_DOUBLE_EQ(window_->progress(), 0.82);
 }
 
 // The window's checks on a machine the test describes (free space, drive

@@ -17,6 +17,7 @@
 #include "session/silent_status.h"
 #include "session/utility_window.h"
 #include "util/text_convert.h"
+#include "vynpack/instance_lock.h"
 
 namespace vynpack {
 namespace {
@@ -108,6 +109,8 @@ int RunApplication(StartStep fail_for_testing) {
   session::StartLog(settings, profile);
   SIMLOG("###########################################");
   SIMLOG("install pack start");
+  if (StartedPastForeignLock())
+    SIMLOG("single instance: the start lock is held by a program that is not an installer; going on");
   session::ReadIdentity(settings);
   SIMLOG("Versions：%s", settings.player_version.c_str());
   SIMLOG_DEBUG("get cmd line is:%s", util::WideToUtf8(settings.command_line).c_str());

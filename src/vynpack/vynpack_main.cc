@@ -50,6 +50,15 @@ void ApplyApiOverrides() {
     net::SetApiCaBundle(util::WideToUtf8(value));
 }
 
+// Test builds only: a shorter wait for a start lock someone else holds, so
+// that a test of a squatted lock need not wait the shipped time.
+DWORD ForeignLockWaitForTesting() {
+  wchar_t value[16];
+  const DWORD n = ::GetEnvironmentVariableW(L"VYN_TEST_FOREIGN_LOCK_WAIT_MS", value, 16);
+  if (n > 0 && n < 16) return static_cast<DWORD>(std::wcstoul(value, nullptr, 10));
+  return vynpack::kForeignLockWaitMs;
+}
+
 // Test builds only: a pause after the single-instance check, so that a test
 // can hold two starts inside the gap between the check and the utility
 // window's creation for as long as it needs.
@@ -80,13 +89,23 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
 
   app::InstallSettings& settings = app::GetInstallSettings();
   (void)app::ReadBuildSettings(settings);
-  // The mutex first: two installers started at the same moment both pass
-  // the window search, which finds the other only once its window exists.
-  // The window search still runs: it brings the running installer to the
-  // front (and finds one built before the mutex).
+  // The start lock first: two installers started at the same moment both
+  // pass the window search, which finds the other only once its window
+  // exists. A believed window of a running installer ends this start (that
+  // installer comes to the front); a lock held by anything else only delays
+  // it (vynpack/instance_lock.h).
   vynpack::InstanceLock instance_lock(settings.installer_window_class);
-  const bool signalled = session::SignalRunningInstance(settings.installer_window_class);
-  if (signalled || !instance_lock.first()) return 107;
+  const vynpack::InstallerWindowIdentity installer_window{
+      settings.installer_window_class, session::CUtilityWindow::kWindowName,
+      session::CUtilityWindow::kMarker, session::UM_SHOW_INSTANCE};
+#ifdef VYN_API_OVERRIDES_FROM_ENV
+  const DWORD lock_wait = ForeignLockWaitForTesting();
+#else
+  const DWORD lock_wait = vynpack::kForeignLockWaitMs;
+#endif
+  if (vynpack::CheckSingleInstance(instance_lock, installer_window, lock_wait) ==
+      vynpack::InstanceDecision::kAnotherRuns)
+    return 107;
 #ifdef VYN_API_OVERRIDES_FROM_ENV
   PauseAfterInstanceCheckForTesting();
 #endif

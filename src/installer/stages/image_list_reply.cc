@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <limits>
+
 #include "net/api/api_reply.h"
 
 namespace stages {
@@ -19,7 +21,10 @@ bool ReadImageListReply(const std::string& reply, ImageList* list, bool* accepte
     if (!item.isObject()) continue;
     ImageEntry entry;
     entry.version = item["version"].isString() ? item["version"].asString() : std::string();
-    entry.size = item["size"].isIntegral() ? item["size"].asInt64() : 0;
+    // A size out of range (negative, beyond int64, a fraction) reads as
+    // none: the stage then downloads nothing.
+    if (!net::ReadIntegerInRange(item["size"], 0, std::numeric_limits<int64_t>::max(), &entry.size))
+      entry.size = 0;
     entry.md5 = item["md5"].isString() ? item["md5"].asString() : std::string();
     entry.url = item["url"].isString() ? item["url"].asString() : std::string();
     (*list)[entry.version] = entry;

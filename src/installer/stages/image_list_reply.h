@@ -15,7 +15,7 @@ namespace stages {
 
 struct ImageEntry {
   std::string version;  // full version, the key
-  int64_t size = 0;
+  int64_t size = 0;  // 0 when missing or not a whole number in [0, INT64_MAX]
   std::string md5;
   std::string url;
 };

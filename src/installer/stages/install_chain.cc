@@ -43,10 +43,12 @@ bool BeforeExtraction(SessionState& state, StageServices& services, const Instal
   (void)StartOldEngineUninstaller(state, services);
   // Keep data is the user's choice in an interactive installation (set by
   // the session before this step) and set for an earlier folder in an
-  // automatic one; a silent one keeps the data unless "-cleanall" was given.
+  // automatic one; a silent one keeps the data unless "-cleanall" was given,
+  // whether or not an earlier installation was found (its first start then
+  // runs with "-loadAllSaveData").
   if (settings.silent && settings.clean_all) {
     (void)CleanAllInstances(state, services);
-  } else if (settings.silent && !settings.auto_install && state.previous_installation) {
+  } else if (settings.silent && !settings.auto_install) {
     state.keep_data = true;
   }
   return true;

@@ -16,9 +16,10 @@ target_sources(vyn_stages PRIVATE
 target_link_libraries(vyn_stages PUBLIC oleaut32)
 
 # Pure texts: file-name parameters, console output, start command, the
-# extraction-code table, the companion command lines.
+# extraction-code table, the companion command lines, the image list reply.
 vyn_add_test(install_text_unittests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/extraction_result_unittest.cc
+  ${CMAKE_CURRENT_LIST_DIR}/image_list_reply_unittest.cc
   ${CMAKE_CURRENT_LIST_DIR}/launch_text_unittest.cc
   ${CMAKE_SOURCE_DIR}/src/installer/companion_commands_unittest.cc
   DEPS vyn_stages vyn::jsoncpp)
@@ -32,6 +33,7 @@ vyn_add_test(install_stages_unittests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/image_update_stage_unittest.cc
   ${CMAKE_CURRENT_LIST_DIR}/game_pack_stage_unittest.cc
   ${CMAKE_CURRENT_LIST_DIR}/firewall_stage_unittest.cc
+  ${CMAKE_CURRENT_LIST_DIR}/install_chain_unittest.cc
   DEPS vyn_stages vyn_stages_test_support vyn_util_test_support vyn_api_standin_client
   FIXTURES api_standin
   RESOURCE_LOCK vyn_product_state)

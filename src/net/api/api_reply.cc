@@ -2,6 +2,7 @@
 
 #include <json/reader.h>
 
+#include <cmath>
 #include <memory>
 
 namespace net {
@@ -47,6 +48,36 @@ bool ApiReply::Parse(std::string_view text) {
   err_no_ = ScalarText(err_no);
   err_no_is_string_ = err_no.isString();
   if (root_["retMsg"].isString()) ret_msg_ = root_["retMsg"].asString();
+  return true;
+}
+
+bool ReadIntegerInRange(const Json::Value& value, int64_t min, int64_t max, int64_t* out) {
+  if (min > max) return false;
+  int64_t read = 0;
+  switch (value.type()) {
+    case Json::intValue:
+      read = value.asLargestInt();  // held as int64: never throws
+      break;
+    case Json::uintValue: {
+      const uint64_t u = value.asLargestUInt();
+      if (max < 0 || u > static_cast<uint64_t>(max)) return false;
+      read = static_cast<int64_t>(u);
+      break;
+    }
+    case Json::realValue: {
+      const double d = value.asDouble();
+      // 2^63 is exact as a double; every double below it and at or above
+      // -2^63 converts to int64 without overflow.
+      constexpr double kTwoTo63 = 9223372036854775808.0;
+      if (!std::isfinite(d) || d < -kTwoTo63 || d >= kTwoTo63 || std::trunc(d) != d) return false;
+      read = static_cast<int64_t>(d);
+      break;
+    }
+    default:
+      return false;
+  }
+  if (read < min || read > max) return false;
+  *out = read;
   return true;
 }
 

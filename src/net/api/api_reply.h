@@ -9,6 +9,7 @@
 #include <json/value.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,15 @@ class ApiReply {
   bool err_no_is_string_ = false;
   std::string ret_msg_;
 };
+
+// Reads a number of a reply as an integer in [min, max] without jsoncpp's
+// own conversions, which throw (or abort) for a value beyond their type:
+// jsoncpp counts 18446744073709551615 and 1e19 as integral, and asInt64()
+// then throws on whichever thread reads the reply. True and |*out| set for
+// an integer, or a real with no fraction, inside the range; false (|*out|
+// untouched) for anything else: out of range, a fraction, not a number.
+[[nodiscard]] bool ReadIntegerInRange(const Json::Value& value, int64_t min, int64_t max,
+                                      int64_t* out);
 
 // Shorthand for the common rule: Parse(text) && succeeded().
 [[nodiscard]] bool CheckApiReply(std::string_view text, ApiReply* reply);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,53 @@ TEST(ApiReplyTest, OversizedBodyIsRefused) {
   EXPECT_TRUE(reply.Parse(fits));
   EXPECT_FALSE(reply.Parse(fits.insert(head.size(), "x")));
   EXPECT_FALSE(reply.succeeded());
+}
+
+// Numbers as a reply may carry them, read through the parser as a reply's
+// are: beyond int64 (which jsoncpp still calls integral), reals, and
+// values outside the caller's range are refused without an exception.
+TEST(ApiReplyTest, IntegersAreRangeCheckedBeforeConversion) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    const char* number;
+    int64_t min, max;
+    bool read;
+    int64_t value;
+  } cases[] = {
+      {"123", 0, kMax, true, 123},
+      {"0", 0, kMax, true, 0},
+      {"-1", 0, kMax, false, 0},
+      {"-1", -5, 5, true, -1},
+      {"9223372036854775807", 0, kMax, true, kMax},
+      {"9223372036854775808", 0, kMax, false, 0},    // uint, above int64
+      {"18446744073709551615", 0, kMax, false, 0},   // uint64's largest
+      {"18446744073709551616", 0, kMax, false, 0},   // read as a real
+      {"-9223372036854775808", kMin, kMax, true, kMin},
+      {"-9.3e18", kMin, kMax, false, 0},             // a real below int64
+      {"1e19", 0, kMax, false, 0},                   // integral to jsoncpp
+      {"9.2233720368547758e18", 0, kMax, false, 0},  // exactly 2^63
+      {"1e18", 0, kMax, true, 1000000000000000000},
+      {"123.0", 0, kMax, true, 123},
+      {"1.5", 0, kMax, false, 0},
+      {"1e308", 0, kMax, false, 0},
+      {"-1e308", kMin, kMax, false, 0},
+      {"4294967296", 0, 4294967295, false, 0},
+      {"4294967295", 0, 4294967295, true, 4294967295},
+      {"\"12\"", 0, kMax, false, 0},
+      {"true", 0, kMax, false, 0},
+      {"null", 0, kMax, false, 0},
+      {"[1]", 0, kMax, false, 0},
+      {"{}", 0, kMax, false, 0},
+  };
+  for (const Case& c : cases) {
+    ApiReply reply;
+    ASSERT_TRUE(reply.Parse(std::string(R"({"errNo":"0","retData":{"n":)") + c.number + "}}"))
+        << c.number;
+    int64_t value = -7;
+    EXPECT_EQ(ReadIntegerInRange(reply.ret_data()["n"], c.min, c.max, &value), c.read) << c.number;
+    EXPECT_EQ(value, c.read ? c.value : -7) << c.number;
+  }
 }
 
 }  // namespace

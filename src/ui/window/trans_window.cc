@@ -129,6 +129,13 @@ bool CUpdateWindowBase::LayeredPart(UINT message, WPARAM w, LPARAM l, LRESULT* r
   }
 }
 
+// Element changes repaint only their own rectangles, all changes since the
+// last repaint in one: a whole-window repaint per change (the progress bar's
+// step every 270 ms, every 100 ms step of a carousel fade, each hover) costs
+// the UI thread 13 to 16 ms under Wine against 7.5 to 8.5 ms for a progress
+// change's part, and one repaint per invalidation let a burst of changes
+// queue that many whole repaints ahead of the user's input. Creation, size
+// and opacity changes still repaint everything.
 LRESULT CUpdateWindowBase::AddDirty(const RECT& rect) {
   if (!update_layered_) return 0;  // the element repaints the old way
   ::UnionRect(&dirty_, &dirty_, &rect);
@@ -370,9 +377,26 @@ LRESULT CTransWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {
   bool seen = false;
   for (size_t i = 0; i < children_.elements().size(); ++i)
     children_.elements()[i]->SeeWindowMessage(message, w, l, &seen);
-  if (WindowHandlers(message, w, l, &result)) return result;
+  const bool handled = WindowHandlers(message, w, l, &result);
+  RelayToTooltip(message, w, l);
+  if (handled) return result;
   if (HandleExtraMessage(message, w, l, &result)) return result;
   return ::DefWindowProcW(hwnd_, message, w, l);
+}
+
+void CTransWindow::RelayToTooltip(UINT message, WPARAM w, LPARAM l) {
+  // The tool tip sees the pointer only through this relay: every move, and
+  // every button, whose press hides a tip that is up (a click on the
+  // element starts what the element does; its tip would cover it). After
+  // the window's own handling, so a move has switched the tip's text and
+  // activation first. Caption-band input comes as non-client messages.
+  const bool pointer = (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+                       (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+  if (!tooltip_ || !pointer) return;
+  const DWORD at = ::GetMessagePos();
+  MSG relay = {hwnd_, message, w, l, static_cast<DWORD>(::GetMessageTime()),
+               {GET_X_LPARAM(at), GET_Y_LPARAM(at)}};
+  ::SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
 }
 
 bool CTransWindow::WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* result) {
@@ -454,10 +478,6 @@ bool CTransWindow::WindowHandlers(UINT message, WPARAM w, LPARAM l, LRESULT* res
         track.dwFlags = TME_LEAVE;
         track.hwndTrack = hwnd_;
         tracking_leave_ = ::TrackMouseEvent(&track) != FALSE;
-      }
-      if (tooltip_) {
-        MSG relay = {hwnd_, message, w, l, static_cast<DWORD>(::GetMessageTime()), {x, y}};
-        ::SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
       }
       return true;
     }

@@ -171,6 +171,8 @@ class CTransWindow : public CBaseElementCtl, public CUpdateWindowBase {
   void ApplyRegion();
   void SetStyleBits(DWORD add, DWORD remove);
   void MakeTooltip();
+  // Hands a pointer message of this window to the tool tip (TTM_RELAYEVENT).
+  void RelayToTooltip(UINT message, WPARAM w, LPARAM l);
   // The tool tip's longest line (its wrap width) at the window's DPI.
   void ScaleTooltip();
 

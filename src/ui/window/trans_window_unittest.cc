@@ -648,5 +648,42 @@ TEST_F(TransWindowTest, RealWindowTakesRealClicksAndRunsAModalDialog) {
   EXPECT_EQ(base::MessageLoop::LayerCount(), 0);
 }
 
+// The tool tip sees the pointer's buttons as well as its moves: the real
+// pointer rests on the close button until its tip is up, then a real press
+// on the button hides the tip (the button's pressed state proves the press
+// was taken).
+TEST_F(TransWindowTest, ButtonPressHidesTheTip) {
+  if (::GetSystemMetrics(SM_CXSCREEN) < 640) GTEST_SKIP() << "no display";
+  auto window = Load(L"UI_CONTROLS");
+  ASSERT_NE(window, nullptr);
+  ::ShowWindow(window->hwnd(), SW_SHOW);
+  RunUntil(loop_, [&] { return window->layered_paint_count() > 0; }, 3000);
+  HWND tip = window->tooltip();
+  ASSERT_NE(tip, nullptr);
+  // The tip stays up on its own for longer than any wait here: only the
+  // press can take it down.
+  ::SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+  RECT frame = {};
+  ::GetWindowRect(window->hwnd(), &frame);
+  const RECT close = window->FindElement(L"id_close")->GetRect();
+  const int x = frame.left + (close.left + close.right) / 2;
+  const int y = frame.top + (close.top + close.bottom) / 2;
+  std::thread([x, y] { RealMoveTo(x, y); }).join();
+  RunUntil(loop_, [&] { return ::IsWindowVisible(tip) != FALSE; }, 10000);
+  ASSERT_TRUE(::IsWindowVisible(tip)) << "the tip never came up";
+  auto* button = static_cast<CButtonCtl*>(window->FindElement(L"id_close"));
+  ASSERT_NE(button->state(), CButtonCtl::kPressed);
+  INPUT press = {};
+  press.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  ::SendInput(1, &press, sizeof(press));
+  RunUntil(loop_, [&] { return button->state() == CButtonCtl::kPressed; }, 5000);
+  ASSERT_EQ(button->state(), CButtonCtl::kPressed) << "the press never reached the button";
+  EXPECT_FALSE(::IsWindowVisible(tip));
+  press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &press, sizeof(press));
+  Pump();
+}
+
 }  // namespace
 }  // namespace ui
