@@ -144,8 +144,8 @@ class InteractiveTest(e2e.E2ETestCase):
         the user (cmd.exe in the same prefix: Wine's own file calls, so the
         installer's sharing modes hold) overwrites, or renames away and
         replaces, every file the installer wrote under local application
-        data (its log aside) with a hostile 7z. The installation that follows
-        holds only the real tree."""
+        data (its log and WinINet's cache aside) with a hostile 7z. The
+        installation that follows holds only the real tree."""
         local = self.prefix.unix(self.prefix.local_app_data)
         before = file_states(local)
         hostile = hostile_archive(self.artifacts)
@@ -153,8 +153,12 @@ class InteractiveTest(e2e.E2ETestCase):
         main = s.window(MAIN_SIZE)
         s.main_screen(main, "1-main")  # after "File Init end": the payload is prepared
         after = file_states(local)
+        # Not the installer's own: WinINet's cache of the reports, which
+        # WinINet keeps open and rewrites itself.
+        wininet = os.path.join(local, "Microsoft") + os.sep
         written = sorted(p for p, state in after.items()
-                         if before.get(p) != state and not p.endswith(".log"))
+                         if before.get(p) != state and not p.endswith(".log")
+                         and not p.startswith(wininet))
         self.save("swapped.txt", "\n".join(written) + "\n")
         script = ["@echo off"]
         drive_c = os.path.join(self.prefix.path, "drive_c")
@@ -174,10 +178,19 @@ class InteractiveTest(e2e.E2ETestCase):
             with open(path, "rb") as f:
                 self.assertEqual(f.read(), hostile_bytes, "not swapped: " + path)
 
-        s.click(main, AT_INSTALL)
-        s.window(INSTALLING_SIZE, hwnd=main.hwnd)
-        complete = s.window(MAIN_SIZE, hwnd=main.hwnd, timeout=300)
-        s.settled(complete, "2-complete")
+        # A click can be lost while Wine hands the foreground back from the
+        # swapping program; a second one is ignored by the installer.
+        for _ in range(5):
+            s.click(main, AT_INSTALL)
+            if e2e.wait_for(lambda: "User click install!" in self.prefix.log_text(), 10):
+                break
+        # The end of the installation as the log tells it (a small hostile
+        # archive would pass the installing screen too fast to be seen).
+        ended = e2e.wait_for(lambda: any(mark in self.prefix.log_text() for mark in
+                                         ("Install complete", "install failed")), 300)
+        self.assertTrue(ended, "the installation did not end")
+        s.settled(s.window(MAIN_SIZE, hwnd=main.hwnd), "2-complete")
+        self.assertIn("Install complete", self.prefix.log_text())
         install = self.prefix.unix(DEFAULT_FOLDER)
         self.assertInstalledTree(install)
         self.assertFalse(os.path.exists(os.path.join(install, "hostile.txt")),
