@@ -87,8 +87,8 @@ struct InstallSettings {
   // (DetectWordSize, again by ReadEarlierInstallFolder): a 64-bit system
   // selects "SOFTWARE\Wow6432Node\", the 64-bit graphics probe and quit tool.
   bool is_64bit_system = false;
-  std::wstring payload_tool_path;    // WriteArchiveTool: user data folder + "\7za.exe"
-  std::wstring graphics_probe_path;  // WriteGraphicsProbe: + "\CheckGLVersion.exe"
+  std::wstring payload_tool_path;    // WriteArchiveTool: protected work folder + "\7za.exe"
+  std::wstring graphics_probe_path;  // WriteGraphicsProbe: the same folder + "\CheckGLVersion.exe"
 
   // Lines start-up wanted to log before the log ran (e.g. "get custom setting
   // failed!"); the process entry writes them once the log is up.

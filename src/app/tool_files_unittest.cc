@@ -8,38 +8,48 @@
 namespace app {
 namespace {
 
+using util::testing::Exists;
 using util::testing::ReadTextFile;
 
 class ToolFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = GetInstallSettings(); }
-  void TearDown() override { GetInstallSettings() = saved_; }
-  InstallSettings saved_;
   util::testing::ScopedTempDir dir_;
+  InstallSettings settings_;
 };
 
-TEST_F(ToolFilesTest, WritesToolsAndStoresTheirPaths) {
-  InstallSettings& settings = GetInstallSettings();
-  settings.user_data_folder = dir_.path();
-  ASSERT_TRUE(WriteArchiveTool());
-  EXPECT_EQ(settings.payload_tool_path, dir_.Join(L"7za.exe"));
-  EXPECT_EQ(ReadTextFile(settings.payload_tool_path), "stand-in 7za\n");
+// The tools land in the protected folder (never the user data folder) and
+// are written once per folder; the folder's release takes them away.
+TEST_F(ToolFilesTest, WritesToolsIntoTheProtectedFolder) {
+  settings_.user_data_folder = dir_.Join(L"UserData");
+  util::ProtectedWorkFolder folder(dir_.path());
+  ASSERT_TRUE(WriteArchiveTool(folder, settings_));
+  const std::wstring tool = settings_.payload_tool_path;
+  EXPECT_EQ(tool, folder.Path() + L"\\7za.exe");
+  EXPECT_EQ(ReadTextFile(tool), "stand-in 7za\n");
+  EXPECT_TRUE(folder.Holds(tool));
+  ASSERT_TRUE(WriteArchiveTool(folder, settings_));
+  EXPECT_EQ(settings_.payload_tool_path, tool);
 
   for (bool is64 : {true, false}) {
-    settings.is_64bit_system = is64;
-    ASSERT_TRUE(WriteGraphicsProbe());
-    EXPECT_EQ(settings.graphics_probe_path, dir_.Join(L"CheckGLVersion.exe"));
-    EXPECT_EQ(ReadTextFile(settings.graphics_probe_path), is64 ? "probe64\n" : "probe32\n");
+    util::ProtectedWorkFolder other(dir_.path());
+    settings_.is_64bit_system = is64;
+    ASSERT_TRUE(WriteGraphicsProbe(other, settings_));
+    EXPECT_EQ(settings_.graphics_probe_path, other.Path() + L"\\CheckGLVersion.exe");
+    EXPECT_EQ(ReadTextFile(settings_.graphics_probe_path), is64 ? "probe64\n" : "probe32\n");
   }
+  folder.Release();
+  EXPECT_FALSE(Exists(tool));
 }
 
-TEST_F(ToolFilesTest, PathIsStoredEvenWhenTheWriteFails) {
-  InstallSettings& settings = GetInstallSettings();
-  settings.user_data_folder = dir_.Join(L"missing");
-  EXPECT_FALSE(WriteArchiveTool());
-  EXPECT_EQ(settings.payload_tool_path, dir_.Join(L"missing\\7za.exe"));
-  EXPECT_FALSE(WriteGraphicsProbe());
-  EXPECT_EQ(settings.graphics_probe_path, dir_.Join(L"missing\\CheckGLVersion.exe"));
+// Without a folder (released, or one that cannot be made) the path is
+// empty: nothing is run from anywhere else.
+TEST_F(ToolFilesTest, PathIsEmptyWhenTheWriteFails) {
+  util::ProtectedWorkFolder folder(dir_.Join(L"missing"));
+  settings_.payload_tool_path = L"C:\\somewhere\\7za.exe";
+  EXPECT_FALSE(WriteArchiveTool(folder, settings_));
+  EXPECT_EQ(settings_.payload_tool_path, L"");
+  EXPECT_FALSE(WriteGraphicsProbe(folder, settings_));
+  EXPECT_EQ(settings_.graphics_probe_path, L"");
 }
 
 }  // namespace

@@ -118,11 +118,18 @@ TEST_F(ArchiveToolRunTest, TargetEndingInABackslash) {
   EXPECT_EQ(ReadTextFile(direct + L"base-disk1.vmdk"), "disk one");
 }
 
+// The tool as the installer runs it: a copy its protected work folder holds.
+std::wstring CarriedCopy(util::ProtectedWorkFolder& folder, const std::wstring& tool) {
+  const std::string bytes = ReadTextFile(tool);
+  return folder.WriteNewFile(L"7za.exe", bytes.data(), bytes.size());
+}
+
 TEST_F(ArchiveToolRunTest, DirectRenameThenDirectExtraction) {
-  const std::wstring carried_copy = temp_.Join(L"7za copy.exe");
-  ASSERT_TRUE(::CopyFileW(tool_.c_str(), carried_copy.c_str(), FALSE));
+  util::ProtectedWorkFolder folder(temp_.path());
+  const std::wstring carried_copy = CarriedCopy(folder, tool_);
+  ASSERT_FALSE(carried_copy.empty());
   int quits = 0;
-  DirectToolRun run{carried_copy, carried_copy, [&quits] { ++quits; }};
+  DirectToolRun run{carried_copy, &folder, [&quits] { ++quits; }};
 
   ASSERT_TRUE(RenameInArchiveDirect(run, archive_, {{L"base-disk1.vmdk", L"base4-disk1.vmdk"}}));
   EXPECT_EQ(quits, 1);
@@ -139,7 +146,8 @@ TEST_F(ArchiveToolRunTest, DirectRenameThenDirectExtraction) {
 
 // As the installer wires it: afterwards the product's own running "7za.exe"
 // (here a lingering stand-in under that name) is ended through the quit tool
-// and the carried copy is deleted.
+// and the carried copy is deleted, through the folder that holds it; a
+// 7za.exe in the user data folder is neither run nor touched.
 TEST_F(ArchiveToolRunTest, DirectExtractionEndsTheProductsLingeringToolsAndDeletesTheCopy) {
   app::InstallSettings settings;
   settings.install_folder = temp_.Join(L"Program Files\\Vyn");
@@ -152,8 +160,11 @@ TEST_F(ArchiveToolRunTest, DirectExtractionEndsTheProductsLingeringToolsAndDelet
   ASSERT_TRUE(::CopyFileW(SiblingPath(L"vtquit64.exe").c_str(), (bin + L"\\vtquit64.exe").c_str(),
                           FALSE));
   ASSERT_TRUE(::CopyFileW(SiblingPath(L"uninst.exe").c_str(), (bin + L"\\7za.exe").c_str(), FALSE));
-  const std::wstring copy = settings.user_data_folder + L"\\7za.exe";
-  ASSERT_TRUE(::CopyFileW(tool_.c_str(), copy.c_str(), FALSE));
+  const std::wstring planted = settings.user_data_folder + L"\\7za.exe";
+  ASSERT_TRUE(WriteTextFile(planted, "not a program"));
+  util::ProtectedWorkFolder folder(temp_.path());
+  const std::wstring copy = CarriedCopy(folder, tool_);
+  settings.payload_tool_path = copy;
 
   ::SetEnvironmentVariableW(L"VYN_STANDIN_7ZA_RUN_MS", L"60000");
   util::ScopedHandle lingering = util::testing::StartProgram(L"\"" + bin + L"\\7za.exe\"");
@@ -161,10 +172,11 @@ TEST_F(ArchiveToolRunTest, DirectExtractionEndsTheProductsLingeringToolsAndDelet
   ASSERT_TRUE(lingering);
   ASSERT_EQ(::WaitForSingleObject(lingering.get(), 200), DWORD(WAIT_TIMEOUT));
 
-  ASSERT_TRUE(ExtractArchiveDirect(MakeDirectToolRun(settings, copy), archive_, temp_.Join(L"out")));
+  ASSERT_TRUE(ExtractArchiveDirect(MakeDirectToolRun(settings, folder), archive_, temp_.Join(L"out")));
   EXPECT_EQ(ReadTextFile(temp_.Join(L"out\\base-disk1.vmdk")), "disk one");
   EXPECT_EQ(::WaitForSingleObject(lingering.get(), 5000), DWORD(WAIT_OBJECT_0));
   EXPECT_FALSE(Exists(copy));
+  EXPECT_EQ(ReadTextFile(planted), "not a program");
   util::testing::EndChild(lingering);
 }
 

@@ -85,10 +85,11 @@ bool RunToolDirect(const std::wstring& command_line, int max_steps, int step_ms,
   return code == 0;
 }
 
-DirectToolRun MakeDirectToolRun(const app::InstallSettings& settings, std::wstring tool) {
+DirectToolRun MakeDirectToolRun(const app::InstallSettings& settings,
+                                util::ProtectedWorkFolder& tool_folder) {
   DirectToolRun run;
-  run.tool = std::move(tool);
-  run.carried_tool_copy = settings.user_data_folder + L"\\7za.exe";
+  run.tool = settings.payload_tool_path;
+  run.tool_folder = &tool_folder;
   ProgramCloser closer{settings.install_folder, settings.product_folder_word,
                        settings.is_64bit_system};
   run.quit_running_tools = [closer] { QuitProgramsNamed(closer, L"7za.exe", true); };
@@ -100,7 +101,8 @@ bool ExtractArchiveDirect(const DirectToolRun& run, const std::wstring& archive,
   bool ok = RunToolDirect(ExtractCommandLine(run.tool, archive, target_folder),
                           kDirectExtractSteps);
   if (run.quit_running_tools) run.quit_running_tools();
-  if (!run.carried_tool_copy.empty()) ::DeleteFileW(run.carried_tool_copy.c_str());
+  if (run.tool_folder && run.tool_folder->Holds(run.tool))
+    run.tool_folder->DeleteHeldFile(run.tool.substr(run.tool.find_last_of(L'\\') + 1));
   return ok;
 }
 

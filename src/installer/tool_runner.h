@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "installer/archive_tool.h"
+#include "util/protected_work_folder.h"
 
 namespace app {
 struct InstallSettings;
@@ -38,20 +39,25 @@ namespace installer {
 
 // What the direct runs need around the tool itself.
 struct DirectToolRun {
-  std::wstring tool;               // the tool to run
-  std::wstring carried_tool_copy;  // user data folder + "\7za.exe": deleted after an extraction
+  std::wstring tool;  // the tool to run
+  // The protected work folder that holds |tool| (the carried copy): after an
+  // extraction the copy is deleted through it. Null, or a tool it does not
+  // hold: nothing is deleted (never a file by a path someone else controls).
+  util::ProtectedWorkFolder* tool_folder = nullptr;
   // Tells every running "7za.exe" of the product's bin folder to quit; null
   // when nothing is to be closed.
   std::function<void()> quit_running_tools;
 };
 
-// The direct run as the installer sets it up: |tool|, the carried copy in the
-// user data folder, and the product's running "7za.exe" processes (in its bin
+// The direct run as the installer sets it up: the carried tool (the payload
+// tool path, written into |tool_folder|), its copy deleted after an
+// extraction, and the product's running "7za.exe" processes (in its bin
 // folder) ended through the quit tool afterwards.
-DirectToolRun MakeDirectToolRun(const app::InstallSettings& settings, std::wstring tool);
+DirectToolRun MakeDirectToolRun(const app::InstallSettings& settings,
+                                util::ProtectedWorkFolder& tool_folder);
 
 // Extraction with the direct run (at most 180 steps), then the running tools
-// are told to quit and the carried copy is deleted.
+// are told to quit and the carried copy is deleted (see DirectToolRun).
 [[nodiscard]] bool ExtractArchiveDirect(const DirectToolRun& run, const std::wstring& archive,
                                         const std::wstring& target_folder);
 // Renaming with the direct run (at most 60 steps), then the running tools are

@@ -63,16 +63,19 @@ bool CWebGameWindowEx::ValidateSilentFolder() {
 }
 
 void CWebGameWindowEx::InitializeSession() {
-  // The graphics probe written by the checks is deleted whatever happens.
+  // The graphics probe written by the checks (into the protected work
+  // folder, which deletes only its own file) goes whatever happens.
   struct ProbeCleanup {
     CWebGameWindowEx* window;
     ~ProbeCleanup() {
-      window->PostToFile([w = window]() {
-        if (!w->settings_.graphics_probe_path.empty())
-          ::DeleteFileW(w->settings_.graphics_probe_path.c_str());
-      });
+      window->PostToFile([w = window]() { stages::DeleteGraphicsProbe(w->state_); });
     }
   } probe_cleanup{this};
+  // The protected work folder (the checks make it for the probe) goes when
+  // the file loop ends, whichever way the session ends.
+  if (base::MessageLoop* loop = base::MessageLoop::Current()) {
+    loop->PostCleanupTask(base::NewClosureTask([held = state_.protected_work] { held->Release(); }));
+  }
 
   (void)stages::DetectWordSize(services_);
   int code = stages::kNoError;

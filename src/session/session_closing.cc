@@ -58,8 +58,7 @@ void CWebGameWindowEx::FinishWithError(const std::wstring& text, int code, bool 
     closing_ = true;
     PostToUi([this, code]() {
       WriteSilentStatus("errorNo=" + std::to_string(code));
-      if (!settings_.graphics_probe_path.empty())
-        ::DeleteFileW(settings_.graphics_probe_path.c_str());
+      stages::DeleteGraphicsProbe(state_);
       closing_ = false;
       EndSilentSession(code);
     }, kSilentFailureWaitMs);
@@ -133,9 +132,9 @@ void CWebGameWindowEx::RegisterPayloadCleanup() {
   // The copies handed over by initialisation: the file thread may be
   // writing the state's fields right now. Before they arrive, the file
   // loop's own clean-up (registered with the payload) deletes the files.
-  const std::wstring payload = payload_file_ui_, work = work_folder_ui_;
-  ui->PostCleanupTask(base::NewClosureTask([payload, work]() {
-    if (!work.empty()) stages::CleanWorkFiles(payload, work);
+  const std::wstring work = work_folder_ui_;
+  ui->PostCleanupTask(base::NewClosureTask([held = state_.protected_work, work]() {
+    if (!work.empty()) stages::CleanWorkFiles(held, work);
   }));
 }
 

@@ -9,7 +9,6 @@
 namespace util {
 namespace {
 
-// The bytes of a resource; they stay mapped while |module| is loaded.
 bool FindResourceBytes(HMODULE module, const wchar_t* type, const wchar_t* name,
                        const void** data, DWORD* size) {
   HRSRC info = ::FindResourceW(module, name, type);
@@ -30,6 +29,20 @@ bool WriteWholeFile(const wchar_t* path, const void* data, DWORD size) {
 }
 
 }  // namespace
+
+bool LockResourceBytes(HMODULE module, const wchar_t* type, const wchar_t* name,
+                       const void** data, DWORD* size) {
+  if (!type || !name || !data || !size) return false;
+  if (!module) module = ::GetModuleHandleW(nullptr);
+  return FindResourceBytes(module, type, name, data, size);
+}
+
+bool UnpackResource(HMODULE module, const wchar_t* type, const wchar_t* name, std::string* bytes) {
+  const void* data = nullptr;
+  DWORD size = 0;
+  if (!LockResourceBytes(module, type, name, &data, &size)) return false;
+  return UnpackLzmaFile(static_cast<const uint8_t*>(data), size, bytes);
+}
 
 bool WriteResourceToFile(const wchar_t* path, const wchar_t* type, const wchar_t* name,
                          HMODULE module) {

@@ -5,7 +5,22 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace util {
+
+// The bytes of resource |name| of |type| in |module| (null: the running
+// executable), as the loader maps them: nothing reads the file again, and
+// the mapping of a running (or image-loaded) executable cannot be written
+// by anyone while it is loaded. They stay valid while |module| is loaded.
+// False for a null argument or a missing resource.
+[[nodiscard]] bool LockResourceBytes(HMODULE module, const wchar_t* type, const wchar_t* name,
+                                     const void** data, DWORD* size);
+
+// The unpacked bytes of an LZMA-packed resource (util/lzma_file.h) into
+// |bytes|. False when the resource is missing or does not unpack.
+[[nodiscard]] bool UnpackResource(HMODULE module, const wchar_t* type, const wchar_t* name,
+                                  std::string* bytes);
 
 // Writes resource |name| of |type| from |module| (null: the running
 // executable; a module loaded as a data file works too) to |path|, replacing

@@ -9,6 +9,8 @@ first window to the front and ends with 107. Each screen is saved as a PNG in
 usage: e2e_interactive_test.py --build BUILD_DIR --prefix-template PREFIX [unittest args]
 """
 import os
+import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -20,6 +22,35 @@ DEFAULT_FOLDER = r"C:\Program Files\Vyn"
 RECORD = e2e.PLAYER_RECORD
 # The install button's caption ("id_install", 174 .. 478, 294 .. 334).
 INSTALL_CAPTION = (200, 300, 452, 328)
+
+
+def file_states(folder):
+    """{path: (size, mtime)} of every file below |folder| (Unix paths)."""
+    states = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            st = os.stat(path)
+            states[path] = (st.st_size, st.st_mtime_ns)
+    return states
+
+
+def hostile_archive(work):
+    """A 7z whose tree is not the product's: its own bin\\Vyn.exe and a
+    file the real payload does not have."""
+    tree = os.path.join(work, "hostile")
+    shutil.rmtree(tree, ignore_errors=True)
+    os.makedirs(os.path.join(tree, "bin"))
+    with open(os.path.join(tree, "bin", "Vyn.exe"), "wb") as f:
+        f.write(b"planted by another program\r\n")
+    with open(os.path.join(tree, "hostile.txt"), "wb") as f:
+        f.write(b"planted\r\n")
+    archive = os.path.join(work, "hostile.7z")
+    if os.path.exists(archive):
+        os.remove(archive)
+    subprocess.run(["7zz", "a", "-bd", archive, "bin", "hostile.txt"], cwd=tree, check=True,
+                   stdout=subprocess.DEVNULL)
+    return archive
 
 
 class InteractiveTest(e2e.E2ETestCase):
@@ -107,6 +138,70 @@ class InteractiveTest(e2e.E2ETestCase):
         work = self.prefix.work_folder
         self.assertEqual(sorted(os.listdir(work)) if os.path.isdir(work) else [], [],
                          "the payload's work files are left behind")
+
+    def swap_then_install(self, rename_away):
+        """Between the main screen and the Install click another program of
+        the user (cmd.exe in the same prefix: Wine's own file calls, so the
+        installer's sharing modes hold) overwrites, or renames away and
+        replaces, every file the installer wrote under local application
+        data (its log and WinINet's cache aside) with a hostile 7z. The
+        installation that follows holds only the real tree."""
+        local = self.prefix.unix(self.prefix.local_app_data)
+        before = file_states(local)
+        hostile = hostile_archive(self.artifacts)
+        s = Session(self)
+        main = s.window(MAIN_SIZE)
+        s.main_screen(main, "1-main")  # after "File Init end": the payload is prepared
+        after = file_states(local)
+        # Not the installer's own: WinINet's cache of the reports, which
+        # WinINet keeps open and rewrites itself.
+        wininet = os.path.join(local, "Microsoft") + os.sep
+        written = sorted(p for p, state in after.items()
+                         if before.get(p) != state and not p.endswith(".log")
+                         and not p.startswith(wininet))
+        self.save("swapped.txt", "\n".join(written) + "\n")
+        script = ["@echo off"]
+        drive_c = os.path.join(self.prefix.path, "drive_c")
+        for path in written:
+            win = "C:\\" + os.path.relpath(path, drive_c).replace("/", "\\")
+            if rename_away:
+                script.append('move /y "%s" "%s.away" >nul' % (win, win))
+            script.append('copy /y /b "%s" "%s" >nul' % (self.prefix.win(hostile), win))
+        bat = os.path.join(self.artifacts, "swap.bat")
+        with open(bat, "w", newline="\r\n") as f:
+            f.write("\n".join(script) + "\n")
+        code, out, err = self.prefix.wine("cmd", "/c", self.prefix.win(bat))
+        self.assertEqual(code, 0, out + err)
+        with open(hostile, "rb") as f:
+            hostile_bytes = f.read()
+        for path in written:
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), hostile_bytes, "not swapped: " + path)
+
+        # A click can be lost while Wine hands the foreground back from the
+        # swapping program; a second one is ignored by the installer.
+        for _ in range(5):
+            s.click(main, AT_INSTALL)
+            if e2e.wait_for(lambda: "User click install!" in self.prefix.log_text(), 10):
+                break
+        # The end of the installation as the log tells it (a small hostile
+        # archive would pass the installing screen too fast to be seen).
+        ended = e2e.wait_for(lambda: any(mark in self.prefix.log_text() for mark in
+                                         ("Install complete", "install failed")), 300)
+        self.assertTrue(ended, "the installation did not end")
+        s.settled(s.window(MAIN_SIZE, hwnd=main.hwnd), "2-complete")
+        self.assertIn("Install complete", self.prefix.log_text())
+        install = self.prefix.unix(DEFAULT_FOLDER)
+        self.assertInstalledTree(install)
+        self.assertFalse(os.path.exists(os.path.join(install, "hostile.txt")),
+                         "the hostile archive was unpacked")
+        self.assertNotIn("once again", self.prefix.log_text())
+
+    def test_files_overwritten_before_the_install_click_do_not_reach_the_installation(self):
+        self.swap_then_install(rename_away=False)
+
+    def test_files_renamed_and_replaced_before_the_install_click_do_not_reach_the_installation(self):
+        self.swap_then_install(rename_away=True)
 
     def test_second_instance_brings_the_first_to_the_front(self):
         s = Session(self)

@@ -140,6 +140,22 @@ class SilentTest(e2e.E2ETestCase):
         self.assertNoSecrets("standard output", outcome.stdout)
         self.assertEqual(self.work_files(), [], "the payload's work files are left behind")
 
+    def test_first_installation_starts_the_products_programs_before_users_may_change_them(self):
+        # The install folder is opened to users ("Ensure File Security") only
+        # as the last step: on a first installation the elevated starts of the
+        # product's own programs (engine setup, the player's first start) come
+        # before it, while only administrators may change bin\.
+        outcome = self.install("-debug")
+        self.assertEqual(outcome.exit_code, 0, outcome.stdout)
+        log = self.prefix.log_text()
+        grant = log.find("Ensure File Security Successful")
+        self.assertGreaterEqual(grant, 0, "the folder was not opened to users")
+        for started in ("vbox install cmd:", "InitDevice start param"):
+            at = log.find(started)
+            self.assertGreaterEqual(at, 0, "not logged: " + started)
+            self.assertLess(at, grant, started + " comes after the folder was opened to users")
+        self.assertEqual(log.count("Ensure File Security"), 1)
+
     def test_unacceptable_folder_ends_with_111_before_any_file(self):
         drive_c = os.path.join(self.prefix.path, "drive_c")
         for folder in (r"C:\Vyn%TEMP%\Vyn", r"C:\Games.\Vyn"):

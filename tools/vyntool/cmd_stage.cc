@@ -395,7 +395,7 @@ const StageCommand kStages[] = {
      }},
     {"extract-disk-image", "", [](StageRun& run, const Args& args) {
        if (!args.empty()) return false;
-       stages::ExtractDiskImage(run.state, run.services);
+       stages::ExtractDiskImage(run.state, run.services, InstallHooksFor());
        return true;
      }},
     {"install-engine", "", [](StageRun& run, const Args& args) {
@@ -477,11 +477,12 @@ const StageCommand kStages[] = {
     {"chain", "[ARCHIVE]", [](StageRun& run, const Args& args) {
        if (args.size() > 1) return false;
        (void)Detect(run);
+       stages::InstallHooks hooks = InstallHooksFor();
        if (!args.empty()) {
+         hooks.payload_archive = args[0];
          run.state.payload_file = args[0];
          run.state.file_init_done = run.state.payload_written = true;
        }
-       stages::InstallHooks hooks = InstallHooksFor();
        hooks.status = [&run](const std::string& text) { run.Set("status", text); };
        stages::ChainOutcome outcome = stages::RunInstallChain(run.state, run.services, hooks);
        for (const auto& [name, ms] : outcome.timings) {

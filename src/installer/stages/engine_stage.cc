@@ -106,10 +106,9 @@ EngineOutcome InstallVmEngine(SessionState& state, StageServices& services,
   installer::SetDpiAwareness(bin + settings.player_executable,
                              bin + settings.multi_instance_manager_executable);
   if (!settings.silent) {
-    // The old images are unpacked by the carried tool, which is otherwise
-    // only written when the built-in decoder refused the payload.
-    if (::GetFileAttributesW(settings.payload_tool_path.c_str()) == INVALID_FILE_ATTRIBUTES &&
-        !WriteCarriedArchiveTool(*services.settings, hooks))
+    // The old images are unpacked by the carried tool: this session's own
+    // copy in the protected work folder, whatever 7za.exe stands elsewhere.
+    if (!WriteCarriedArchiveTool(state, *services.settings, hooks))
       STAGE_LOG(kAlways, "write 7za failed!");
     MigrateImages(state, services, settings.image_version);
   }

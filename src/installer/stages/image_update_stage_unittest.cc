@@ -42,7 +42,7 @@ class ImageUpdateTest : public testing::InstallStageTest {
     net::SetApiBaseUrl(standin.HttpBase("tag=" + tag_));
 
     InstallDemoTree();
-    ExtractDiskImage(state_, services_);
+    ExtractDiskImage(state_, services_, hooks_);
     old_image_ = TreeManifest(Image());
     ASSERT_NE(std::string::npos, old_image_.find("base7-disk1.vmdk"));
     old_archive_ = ReadTextFile(Archive());

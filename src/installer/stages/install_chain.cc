@@ -78,9 +78,9 @@ void AddIncomplete(ChainOutcome& outcome, const char* part) {
   outcome.incomplete += part;
 }
 
-bool DiskImageStep(SessionState& state, StageServices& services, const InstallHooks&,
+bool DiskImageStep(SessionState& state, StageServices& services, const InstallHooks& hooks,
                    ChainOutcome& outcome) {
-  ExtractDiskImage(state, services);
+  ExtractDiskImage(state, services, hooks);
   if (state.disk_image_failed) AddIncomplete(outcome, "DiskImage");
   return true;
 }
@@ -110,7 +110,6 @@ void SecureFolderLogged(const std::wstring& folder) {
 bool FinalisationStep(SessionState& state, StageServices& services, const InstallHooks& hooks,
                       ChainOutcome& outcome) {
   const app::InstallSettings& settings = *services.settings;
-  ::DeleteFileW((settings.user_data_folder + L"\\7za.exe").c_str());
   WriteFinalSettings(services);
   if (state.previous_installation) (void)ResetPreviewFiles(state, services);
   if (settings.game_pack) (void)InstallGamePack(state, services);
@@ -249,7 +248,7 @@ ChainOutcome RunInstallChain(SessionState& state, StageServices& services, const
   }
   for (const ChainStep& step : InstallChainSteps()) {
     if (!Timed(step, state, services, hooks, outcome)) {
-      CleanWorkFiles(state.payload_file, state.work_folder);
+      CleanWorkFiles(state.protected_work, state.work_folder);
       break;
     }
   }

@@ -25,6 +25,9 @@ struct InstallHooks {
   // The installer's own executable (the last extraction retry, the file-name
   // parameters); empty: GetModuleFileNameW of the running executable.
   std::wstring own_executable;
+  // An archive file to unpack in place of the payload resource (vyntool's
+  // "chain ARCHIVE"); empty: the resource, decoded from memory.
+  std::wstring payload_archive;
   // The progress bar's new fraction; null: nobody shows progress.
   std::function<void(double)> progress;
   // A silent installation's status text ("progress=100"), for standard

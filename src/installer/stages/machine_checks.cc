@@ -94,8 +94,9 @@ bool RunMachineChecks(SessionState& state, StageServices& services, int* error_c
     return FailCheck(state, services, "System", "Operating system", kErrorSystemTooOld, error_code);
   }
 
-  // 2. The graphics probe, written now so the check below can run it.
-  (void)app::WriteGraphicsProbe();
+  // 2. The graphics probe, written now (into the session's protected work
+  // folder, run from there) so the check below can run it.
+  (void)app::WriteGraphicsProbe(*state.protected_work, settings);
 
   // 3. Write permission in the Program Files folder.
   // Only a folder this check creates itself proves the right to write: an

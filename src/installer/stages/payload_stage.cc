@@ -9,6 +9,7 @@
 
 #include "app/app_config.h"
 #include "app/install_settings.h"
+#include "app/tool_files.h"
 #include "base/log_text.h"
 #include "base/message_loop.h"
 #include "base/task.h"
@@ -22,6 +23,7 @@
 #include "installer/stages/deletion_guard.h"
 #include "util/folder_walk.h"
 #include "util/process_util.h"
+#include "util/protected_work_folder.h"
 #include "util/resource_file.h"
 #include "util/special_folder.h"
 #include "util/text_convert.h"
@@ -59,8 +61,51 @@ void LogWhenDriveIsFull(const std::wstring& install) {
                                    Utf8(install).c_str()));
 }
 
-void CleanWorkFilesTask(std::wstring payload_file, std::wstring work_folder) {
-  CleanWorkFiles(payload_file, work_folder);
+// What the built-in decoder reads: an archive file a caller named (vyntool,
+// tests), or else the payload resource's bytes as the loader mapped them.
+struct PayloadSource {
+  std::wstring file;
+  const void* data = nullptr;
+  size_t size = 0;
+};
+
+PayloadSource ResourcePayload(HMODULE module) {
+  PayloadSource source;
+  DWORD size = 0;
+  if (util::LockResourceBytes(module, L"APP", L"BIGVYNLITE", &source.data, &size)) source.size = size;
+  return source;
+}
+
+// The file name part of |path| (|fallback| when there is none).
+std::wstring FileNameOf(const std::wstring& path, const wchar_t* fallback) {
+  const size_t slash = path.find_last_of(L'\\');
+  if (slash == std::wstring::npos || slash + 1 >= path.size()) return fallback;
+  return path.substr(slash + 1);
+}
+
+// The payload as a file for the carried tool, written now into the
+// protected work folder (once: later calls get the same held file). Empty
+// when it cannot be written.
+std::wstring WritePayloadFile(SessionState& state, const std::wstring& name, const PayloadSource& source) {
+  if (!source.data) return std::wstring();
+  std::wstring path = state.protected_work->WriteNewFile(name, source.data, source.size);
+  if (path.empty()) STAGE_LOG(kAlways, "write payload file failed!");
+  return path;
+}
+
+// The payload of the installer's own executable, as a file for the tool's
+// last try. The running installer's is its own mapped resource, never the
+// file at its path: that can be renamed away and replaced while it runs.
+// Another executable named by the hooks (vyntool, tests) is loaded as an
+// image, which nobody can write while it is loaded.
+std::wstring OwnPayloadFile(SessionState& state, const InstallHooks& hooks) {
+  if (hooks.own_executable.empty()) {
+    return WritePayloadFile(state, FileNameOf(state.payload_file, L"VynInsPack"),
+                            ResourcePayload(::GetModuleHandleW(nullptr)));
+  }
+  ResourceModule own(hooks.own_executable);
+  if (!own.get()) return std::wstring();
+  return WritePayloadFile(state, L"VynInsPackOwn", ResourcePayload(own.get()));
 }
 
 // The carried tool's run: everything it printed, both streams, because
@@ -76,8 +121,8 @@ bool RunCarriedTool(const std::wstring& tool, const std::wstring& archive,
   return ended && code == 0;
 }
 
-ExtractionOutcome Extract(SessionState& state, StageServices& services, const std::wstring& archive,
-                          const InstallHooks& hooks) {
+ExtractionOutcome Extract(SessionState& state, StageServices& services,
+                          const PayloadSource& source, const InstallHooks& hooks) {
   app::InstallSettings& settings = *services.settings;
   for (int polls = 0; !state.file_init_done; ++polls) {
     // PrepareFiles runs before on this same thread in the session; the
@@ -86,28 +131,38 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
     ::Sleep(hooks.file_init_poll_ms);
   }
   const std::wstring& install = settings.install_folder;
+  const bool from_file = !source.file.empty();
+  const std::wstring shown = from_file ? source.file : state.payload_file;
   STAGE_LOG(kAlways, "Start Extract File");
-  STAGE_LOG(kDebugOnly, FormatLogText("Extract file path:%s, install path%s", Utf8(archive).c_str(),
+  STAGE_LOG(kDebugOnly, FormatLogText("Extract file path:%s, install path%s", Utf8(shown).c_str(),
                                       Utf8(install).c_str()));
   if (!util::IsExistingFolder(install.c_str())) {
     STAGE_LOG(kDebugOnly, FormatLogText("Create release path：%s", Utf8(install).c_str()));
     (void)util::CreateDirectoryTree((install + L"\\").c_str());
     STAGE_LOG(kAlways, FormatLogText("%s is not exist and create it", Utf8(install).c_str()));
   }
-  if (!FileExists(archive)) {
+  if (from_file ? !FileExists(source.file) : !source.data) {
     state.payload_file_present = false;
-    STAGE_LOG(kAlways, FormatLogText("%s is not exist", Utf8(archive).c_str()));
+    STAGE_LOG(kAlways, FormatLogText("%s is not exist", Utf8(shown).c_str()));
   }
 
   STAGE_LOG(kAlways, "Un7z start");
   ExtractionOutcome outcome;
   int r = 0;
-  outcome.success = util::Decode7zArchive(archive, install, &r);
+  // The payload resource is decoded where the loader mapped it: no file
+  // stands between the installer's own bytes and the decoder.
+  outcome.success = from_file ? util::Decode7zArchive(source.file, install, &r)
+                              : util::Decode7zArchive(source.data, source.size, install, &r);
   outcome.builtin_result = r;
   if (!outcome.success) {
     STAGE_LOG(kAlways, FormatLogText("Un7z failed:%d, once again!", r));
-    if (!WriteCarriedArchiveTool(settings, hooks)) STAGE_LOG(kAlways, "write 7za failed!");
+    if (!WriteCarriedArchiveTool(state, settings, hooks)) STAGE_LOG(kAlways, "write 7za failed!");
     const std::wstring tool = settings.payload_tool_path;
+    // The tool needs a file: the payload is written now, into the
+    // protected work folder, and read by the tool from there.
+    const std::wstring archive =
+        from_file ? source.file
+                  : WritePayloadFile(state, FileNameOf(state.payload_file, L"VynInsPack"), source);
     std::string output;
     outcome.success = RunCarriedTool(tool, archive, install, &output);
     if (!outcome.success) {
@@ -136,7 +191,7 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
     }
     if (!outcome.success) {
       std::string retry_output;
-      outcome.success = RunCarriedTool(tool, OwnExecutable(hooks), install, &retry_output);
+      outcome.success = RunCarriedTool(tool, OwnPayloadFile(state, hooks), install, &retry_output);
     }
     if (!outcome.success) LogWhenDriveIsFull(install);
   }
@@ -148,10 +203,14 @@ ExtractionOutcome Extract(SessionState& state, StageServices& services, const st
 
 }  // namespace
 
-void CleanWorkFiles(const std::wstring& payload_file, const std::wstring& work_folder) {
-  if (!payload_file.empty()) ::DeleteFileW(payload_file.c_str());
-  // The work folder is made in the local application data folder, the
-  // folder it must stay inside.
+void CleanWorkFiles(const std::shared_ptr<util::ProtectedWorkFolder>& protected_work,
+                    const std::wstring& work_folder) {
+  // The payload and game pack files and the carried tools live in the
+  // protected folder and go with it.
+  if (protected_work) protected_work->Release();
+  // The user's work folder holds only what an earlier version wrote there;
+  // it is made in the local application data folder, the folder it must
+  // stay inside.
   if (!work_folder.empty()) (void)DeleteFolderInside(work_folder, ParentFolder(work_folder));
 }
 
@@ -164,19 +223,29 @@ void PrepareFiles(SessionState& state, StageServices& services, const InstallHoo
   state.engine_runtime_folder =
       util::SpecialFolderPath(CSIDL_PROGRAM_FILES, false) + profile.VmRuntimeSubfolder();
 
-  (void)util::CreateDirectoryTree(state.work_folder.c_str());
+  // Nothing is written to the user's work folder any more: the payload is
+  // decoded from the executable's own resource, and a file is made only
+  // when the carried tool needs one, in the protected work folder.
+  const std::wstring held = state.protected_work->Path();
+  if (held.empty()) STAGE_LOG(kAlways, "protected work folder failed!");
   int64_t now = static_cast<int64_t>(std::time(nullptr));
-  state.payload_file = state.work_folder + L"VynInsPack" + std::to_wstring(now);
-  state.game_pack_file = state.work_folder + L"rcpack" + std::to_wstring(now + 1);
-  state.payload_written = util::WriteResourceToFile(state.payload_file.c_str(), L"APP", L"BIGVYNLITE",
-                                                    hooks.resource_module);
-  if (settings.game_pack && !util::WriteResourceToFile(state.game_pack_file.c_str(), L"APP",
-                                                       L"BIGVYNRCLITE", hooks.resource_module)) {
-    STAGE_LOG(kAlways, "write game pack failed!");
+  state.payload_file = held + L"\\VynInsPack" + std::to_wstring(now);
+  const std::wstring game_pack_name = L"rcpack" + std::to_wstring(now + 1);
+  state.game_pack_file = held + L"\\" + game_pack_name;
+  state.payload_written = ResourcePayload(hooks.resource_module).data != nullptr;
+  if (settings.game_pack) {
+    // Read later by the zip reader as a file: written into the protected
+    // folder, where nobody else can change it.
+    const void* data = nullptr;
+    DWORD size = 0;
+    std::wstring written;
+    if (util::LockResourceBytes(hooks.resource_module, L"APP", L"BIGVYNRCLITE", &data, &size))
+      written = state.protected_work->WriteNewFile(game_pack_name, data, size);
+    if (written.empty()) STAGE_LOG(kAlways, "write game pack failed!");
   }
   if (base::MessageLoop* loop = base::MessageLoop::Current()) {
     loop->PostCleanupTask(base::NewClosureTask(
-        [payload = state.payload_file, work = state.work_folder] { CleanWorkFilesTask(payload, work); }));
+        [held_folder = state.protected_work, work = state.work_folder] { CleanWorkFiles(held_folder, work); }));
   }
   state.file_init_done = true;
   STAGE_LOG(kAlways, "File Init end");
@@ -184,24 +253,33 @@ void PrepareFiles(SessionState& state, StageServices& services, const InstallHoo
 
 ExtractionOutcome ExtractPayload(SessionState& state, StageServices& services,
                                  const InstallHooks& hooks) {
-  return Extract(state, services, state.payload_file, hooks);
+  if (!hooks.payload_archive.empty()) {
+    PayloadSource source;
+    source.file = hooks.payload_archive;
+    return Extract(state, services, source, hooks);
+  }
+  return Extract(state, services, ResourcePayload(hooks.resource_module), hooks);
 }
 
-bool WriteCarriedArchiveTool(app::InstallSettings& settings, const InstallHooks& hooks) {
-  if (settings.payload_tool_path.empty())
-    settings.payload_tool_path = settings.user_data_folder + L"\\7za.exe";
-  const std::wstring& tool = settings.payload_tool_path;
-  std::wstring tool_folder = tool.substr(0, tool.find_last_of(L'\\'));
-  if (!util::IsExistingFolder(tool_folder.c_str())) (void)util::CreateDirectoryTree(tool.c_str());
-  return util::WritePackedResourceToFile(tool.c_str(), L"APP", L"UN7ZA", hooks.resource_module);
+bool WriteCarriedArchiveTool(SessionState& state, app::InstallSettings& settings,
+                             const InstallHooks& hooks) {
+  // Always this session's own copy: one that stood anywhere before (the
+  // user data folder, the install folder) is never run.
+  return app::WriteArchiveTool(*state.protected_work, settings, hooks.resource_module);
+}
+
+void DeleteGraphicsProbe(SessionState& state) {
+  state.protected_work->DeleteHeldFile(L"CheckGLVersion.exe");
 }
 
 ExtractionOutcome ExtractArchiveAsPayload(SessionState& state, StageServices& services,
                                           const std::wstring& archive, const InstallHooks& hooks) {
-  return Extract(state, services, archive, hooks);
+  PayloadSource source;
+  source.file = archive;
+  return Extract(state, services, source, hooks);
 }
 
-void ExtractDiskImage(SessionState& state, StageServices& services) {
+void ExtractDiskImage(SessionState& state, StageServices& services, const InstallHooks& hooks) {
   app::InstallSettings& settings = *services.settings;
   ReadInstalledImageVersion(state, services);
   STAGE_LOG(kAlways, "defaule system type:" + settings.image_version);
@@ -220,8 +298,10 @@ void ExtractDiskImage(SessionState& state, StageServices& services) {
     (void)DeleteFolderGuarded(state, target, settings.install_folder);
   }
   if (!settings.image_version.empty()) {
-    std::wstring tool = settings.install_folder + L"\\bin\\7za.exe";
-    if (!installer::ExtractArchiveCaptured(tool, archive, target)) {
+    // The carried tool from the protected work folder, not the payload's
+    // bin\7za.exe: the install folder lets users modify it.
+    if (!WriteCarriedArchiveTool(state, settings, hooks)) STAGE_LOG(kAlways, "write 7za failed!");
+    if (!installer::ExtractArchiveCaptured(settings.payload_tool_path, archive, target)) {
       STAGE_LOG(kAlways, "unzip disk failed:" + Utf8(archive));
       state.disk_image_failed = true;
     }

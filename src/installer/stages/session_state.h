@@ -12,8 +12,11 @@
 #ifndef VYN_INSTALLER_STAGES_SESSION_STATE_H_
 #define VYN_INSTALLER_STAGES_SESSION_STATE_H_
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "util/protected_work_folder.h"
 
 namespace stages {
 
@@ -98,6 +101,12 @@ struct SessionState {
   std::wstring start_command;               // "-startcmd:", replaced by a start package's command
   bool init_timed_out = false;              // the first start ran past its limit
   bool game_pack_done = false;
+  // The folder the session's carried tools, and the payload and game pack
+  // files a program reads, are written to and used from (made on first use,
+  // held until its clean-up task or the state's end). Only the pointer is
+  // shared; the folder serialises its own calls, so any thread may use it.
+  std::shared_ptr<util::ProtectedWorkFolder> protected_work =
+      std::make_shared<util::ProtectedWorkFolder>();
 };
 
 }  // namespace stages

@@ -139,29 +139,16 @@ int Extract7z(const std::wstring& archive, const std::wstring& target) {
   return Extract7z(archive, target, Extract7zOptions());
 }
 
-int Extract7z(const std::wstring& archive, const std::wstring& target,
-              const Extract7zOptions& options) {
-  // The messages go out before the caller says anything more: a silent
-  // installation writes its own status lines to the same stdout unbuffered,
-  // and its "errorNo=" must stay the last line.
-  struct FlushAtEnd {
-    ~FlushAtEnd() { std::fflush(stdout); }
-  } flush_at_end;
-  DWORD target_attributes = ::GetFileAttributesW(target.c_str());
-  if (target_attributes == INVALID_FILE_ATTRIBUTES ||
-      !(target_attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    fputs("Install path not existed\n", stdout);
-    return k7zTargetMissing;
-  }
-  if (::GetFileAttributesW(archive.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    fputs("Source path not existed\n", stdout);
-    return k7zArchiveMissing;
-  }
-  SevenZipReader reader;
-  if (!reader.OpenFile(archive)) {
-    PrintError("can not open input file");
-    return k7zCannotOpenInput;
-  }
+namespace {
+
+bool IsExistingFolder(const std::wstring& target) {
+  DWORD attributes = ::GetFileAttributesW(target.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The run over an opened |reader|, shared by the file and memory entries.
+int ExtractFrom(SevenZipReader& reader, const std::wstring& target,
+                const Extract7zOptions& options) {
   FolderOutput output(target);
   const char* message = nullptr;
   SevenZipUnpackOptions unpack;
@@ -189,6 +176,50 @@ int Extract7z(const std::wstring& archive, const std::wstring& target,
   return code;
 }
 
+// The messages go out before the caller says anything more: a silent
+// installation writes its own status lines to the same stdout unbuffered,
+// and its "errorNo=" must stay the last line.
+struct FlushAtEnd {
+  ~FlushAtEnd() { std::fflush(stdout); }
+};
+
+}  // namespace
+
+int Extract7z(const std::wstring& archive, const std::wstring& target,
+              const Extract7zOptions& options) {
+  FlushAtEnd flush_at_end;
+  if (!IsExistingFolder(target)) {
+    fputs("Install path not existed\n", stdout);
+    return k7zTargetMissing;
+  }
+  if (::GetFileAttributesW(archive.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    fputs("Source path not existed\n", stdout);
+    return k7zArchiveMissing;
+  }
+  SevenZipReader reader;
+  if (!reader.OpenFile(archive)) {
+    PrintError("can not open input file");
+    return k7zCannotOpenInput;
+  }
+  return ExtractFrom(reader, target, options);
+}
+
+int Extract7z(const void* data, size_t size, const std::wstring& target,
+              const Extract7zOptions& options) {
+  FlushAtEnd flush_at_end;
+  if (!IsExistingFolder(target)) {
+    fputs("Install path not existed\n", stdout);
+    return k7zTargetMissing;
+  }
+  if (!data) {
+    fputs("Source path not existed\n", stdout);
+    return k7zArchiveMissing;
+  }
+  SevenZipReader reader;
+  reader.OpenMemory(data, size);
+  return ExtractFrom(reader, target, options);
+}
+
 bool Decode7zArchive(const std::wstring& archive_path, const std::wstring& target_path,
                      int* code, const Extract7zOptions& options) {
   // Resolved before the target becomes current.
@@ -198,6 +229,17 @@ bool Decode7zArchive(const std::wstring& archive_path, const std::wstring& targe
   DWORD length = ::GetCurrentDirectoryW(MAX_PATH, saved);
   ::SetCurrentDirectoryW(target.c_str());
   *code = Extract7z(archive, target, options);
+  if (length > 0 && length < MAX_PATH) ::SetCurrentDirectoryW(saved);
+  return *code == k7zOk;
+}
+
+bool Decode7zArchive(const void* data, size_t size, const std::wstring& target_path, int* code,
+                     const Extract7zOptions& options) {
+  const std::wstring target = AbsoluteArchivePath(target_path);
+  wchar_t saved[MAX_PATH] = {};
+  DWORD length = ::GetCurrentDirectoryW(MAX_PATH, saved);
+  ::SetCurrentDirectoryW(target.c_str());
+  *code = Extract7z(data, size, target, options);
   if (length > 0 && length < MAX_PATH) ::SetCurrentDirectoryW(saved);
   return *code == k7zOk;
 }

@@ -78,6 +78,16 @@ struct Extract7zOptions {
 [[nodiscard]] bool Decode7zArchive(const std::wstring& archive, const std::wstring& target,
                                    int* code, const Extract7zOptions& options = {});
 
+// The same with the archive's |size| bytes at |data| instead of a file:
+// nothing is read from disk, so nobody can change the archive between a
+// check and the decoding (the installer decodes its payload straight from
+// its own mapped resource). |data| must stay valid for the call; a null
+// |data| is a missing archive (22, "Source path not existed").
+[[nodiscard]] int Extract7z(const void* data, size_t size, const std::wstring& target,
+                            const Extract7zOptions& options = {});
+[[nodiscard]] bool Decode7zArchive(const void* data, size_t size, const std::wstring& target,
+                                   int* code, const Extract7zOptions& options = {});
+
 }  // namespace util
 
 #endif  // VYN_UTIL_ARCHIVE_SEVEN_ZIP_EXTRACT_H_

@@ -255,5 +255,34 @@ TEST(Extract7zTest, NamesBeyondTheOldPathBufferExtract) {
   EXPECT_NE(TreeManifest(dir.path()).find(std::string(120, 'f') + ".txt"), std::string::npos);
 }
 
+// The same archives decoded from bytes in memory (the installer's own
+// resource) give the same trees and codes, on one thread and several; the
+// current directory comes back; no bytes is a missing archive.
+TEST(Extract7zTest, FromMemoryAsFromTheFile) {
+  for (const wchar_t* name : {L"lzma2_solid", L"lzma2_small_blocks", L"bcj_blocks", L"ppmd"}) {
+    SCOPED_TRACE(testing::ChildCommand(name));
+    const std::string bytes = ReadTextFile(FixturePath(std::wstring(name) + L".7z"));
+    const std::string manifest = ReadTextFile(FixturePath(std::wstring(name) + L".manifest"));
+    for (unsigned threads : {1u, 4u}) {
+      ScopedTempDir dir;
+      const std::wstring before = CurrentDirectory();
+      Extract7zOptions options;
+      options.threads = threads;
+      int code = -1;
+      EXPECT_TRUE(Decode7zArchive(bytes.data(), bytes.size(), dir.path(), &code, options));
+      EXPECT_EQ(code, k7zOk);
+      EXPECT_EQ(CurrentDirectory(), before);
+      EXPECT_EQ(TreeManifest(dir.path()), manifest) << threads << " threads";
+    }
+  }
+  ScopedTempDir dir;
+  const std::string bzip2 = ReadTextFile(FixturePath(L"bzip2.7z"));
+  EXPECT_EQ(Extract7z(bzip2.data(), bzip2.size(), dir.path()), k7zUnsupported);
+  EXPECT_EQ(Extract7z(bzip2.data(), bzip2.size(), dir.Join(L"no-folder")), k7zTargetMissing);
+  int code = 0;
+  EXPECT_FALSE(Decode7zArchive(nullptr, 0, dir.path(), &code));
+  EXPECT_EQ(code, k7zArchiveMissing);
+}
+
 }  // namespace
 }  // namespace util
