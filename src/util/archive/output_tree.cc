@@ -21,21 +21,28 @@ constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// Where |handle| really is on its volume ("\dir\name", links on the way
+// resolved: the system renames an open that went through one). Not
+// GetFinalPathNameByHandleW: Wine's gives up on paths beyond MAX_PATH, and
+// the volume's DOS name is not needed when the volume is compared by its
+// serial number.
 std::wstring FinalPath(HANDLE handle) {
-  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t));
   for (int tries = 0; tries < 2; ++tries) {
-    const DWORD n = ::GetFinalPathNameByHandleW(handle, buffer.data(), DWORD(buffer.size()),
-                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return std::wstring();
-    if (n < buffer.size()) return std::wstring(buffer.data(), n);
-    buffer.resize(n + 1);
+    auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    if (::GetFileInformationByHandleEx(handle, FileNameInfo, info, DWORD(buffer.size())))
+      return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
+    if (::GetLastError() != ERROR_MORE_DATA) return std::wstring();
+    buffer.resize(sizeof(FILE_NAME_INFO) + info->FileNameLength + sizeof(wchar_t));
   }
   return std::wstring();
 }
 
-// Whether |handle|'s final path is |folder| + "\" + |name| (case ignored,
-// as the file system compares names).
-bool IsAt(HANDLE handle, const std::wstring& folder, std::wstring_view name) {
+// Whether |handle| (|info| its information) is |folder| + "\" + |name| on
+// the target's volume (case ignored, as the file system compares names).
+bool IsAt(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, DWORD volume,
+          const std::wstring& folder, std::wstring_view name) {
+  if (info.dwVolumeSerialNumber != volume) return false;
   const std::wstring expected = folder + L"\\" + std::wstring(name);
   const std::wstring actual = FinalPath(handle);
   return !actual.empty() &&
@@ -91,6 +98,9 @@ OutputTree::Result OutputTree::Open(const std::wstring& target) {
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return Result::kFailed;
   root.final_path = FinalPath(root.handle.get());
   if (root.final_path.empty()) return Result::kFailed;
+  // A drive root's name is "\\": its entries are "\\name".
+  if (root.final_path.back() == L'\\') root.final_path.pop_back();
+  volume_ = info.dwVolumeSerialNumber;
   held_.emplace(std::wstring(), std::move(root));
   return Result::kOk;
 }
@@ -136,7 +146,7 @@ const OutputTree::Held* OutputTree::HeldFolder(std::wstring_view name, Create cr
       return nullptr;
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        !IsAt(folder.handle.get(), parent->final_path, parts[i])) {
+        !IsAt(folder.handle.get(), info, volume_, parent->final_path, parts[i])) {
       *result = Result::kRedirected;
       return nullptr;
     }
@@ -167,8 +177,10 @@ OutputTree::Result OutputTree::OpenFile(std::wstring_view name, Create create_fo
   while (slash > 0 && !IsSeparator(name[slash - 1])) --slash;
   const std::wstring_view file_name = name.substr(slash);
   std::wstring folder_path;
+  DWORD volume = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    volume = volume_;
     Result result;
     const Held* folder = HeldFolder(name.substr(0, slash), create_folders, &result);
     if (!folder) return result;
@@ -194,7 +206,7 @@ OutputTree::Result OutputTree::OpenFile(std::wstring_view name, Create create_fo
     if (existing && ::GetFileInformationByHandle(existing.get(), &info) &&
         (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
       if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1 ||
-          !IsAt(existing.get(), folder_path, file_name))
+          !IsAt(existing.get(), info, volume, folder_path, file_name))
         return Result::kRedirected;
       if (SetBasicInfo(existing.get(), FILE_ATTRIBUTE_ARCHIVE, nullptr)) {
         existing.reset();
@@ -215,7 +227,7 @@ OutputTree::Result OutputTree::OpenFile(std::wstring_view name, Create create_fo
   // A link opened as itself, a file with other names (a hard link to one
   // elsewhere), a handle that the system led elsewhere: not written.
   if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
-      info.nNumberOfLinks > 1 || !IsAt(file->get(), folder_path, file_name)) {
+      info.nNumberOfLinks > 1 || !IsAt(file->get(), info, volume, folder_path, file_name)) {
     file->reset();
     return Result::kRedirected;
   }

@@ -4,11 +4,13 @@
 // planted inside it (at "bin", at a file's name) would send the writes
 // anywhere. So:
 //  - the target and every folder below it that is written into is opened as
-//    itself (FILE_FLAG_OPEN_REPARSE_POINT), must be a plain folder whose
-//    final path (GetFinalPathNameByHandleW) is its parent's + "\" + its
-//    name, and is then held without delete sharing for the run: it can be
-//    neither renamed nor replaced meanwhile. The check is made once per
-//    folder and run;
+//    itself (FILE_FLAG_OPEN_REPARSE_POINT), must be a plain folder on the
+//    target's volume whose final path (the handle's own name, links
+//    resolved) is its parent's + "\" + its name, and is then held without delete sharing for the run: it can be
+//    neither renamed nor replaced meanwhile (Windows; Wine does not refuse
+//    renaming a folder held so, and there the final-path checks of the
+//    files below it are what is left). The check is made once per folder
+//    and run;
 //  - every file is opened as itself without being truncated, and must be a
 //    plain file with one name whose final path is its held folder's + "\" +
 //    its name before a byte is written (an existing one is truncated then);
@@ -85,6 +87,7 @@ class OutputTree {
   const Held* HeldFolder(std::wstring_view name, Create create, Result* result);
 
   std::wstring target_;  // ends without a separator
+  DWORD volume_ = 0;     // the target's volume serial number
   std::mutex mutex_;
   std::map<std::wstring, Held> held_;  // "" the target, else EntryPathKey
 };
