@@ -190,7 +190,12 @@ TEST(Extract7zTest, PrintsTheMessageOfEachFailure) {
        "\nERROR: archive entry name is a stream, a device or not a plain file name\nnum 0\n"},
       {FixturePath(L"copy.7z"), dir.path(), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(PrintedBy(c.archive, c.target), c.printed);
+  // On one thread: bad_crc.7z has two blocks, and with them side by side the
+  // second one's file may be whole before the first one's CRC fails, which
+  // changes the byte count printed.
+  Extract7zOptions one_thread;
+  one_thread.threads = 1;
+  for (const Case& c : cases) EXPECT_EQ(PrintedBy(c.archive, c.target, one_thread), c.printed);
 }
 
 // The second of two blocks is damaged: with the blocks side by side the run
