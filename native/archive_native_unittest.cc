@@ -58,7 +58,10 @@ std::string Utf8(const std::wstring& name) {
 // Keeps the tree in memory and prints it as the fixtures' manifests do.
 class TreeOutput : public util::SevenZipOutput {
  public:
-  void CreateFolder(const std::wstring& name) override { folders_.push_back(Utf8(name)); }
+  Open CreateFolder(const std::wstring& name) override {
+    folders_.push_back(Utf8(name));
+    return Open::kOpened;
+  }
   Open OpenFile(const std::wstring& name, UInt64) override {
     current_ = Utf8(name);
     files_[current_].clear();
@@ -121,9 +124,9 @@ class SharedTree {
   class Lane : public util::SevenZipOutput {
    public:
     explicit Lane(SharedTree* tree) : tree_(tree) {}
-    void CreateFolder(const std::wstring& name) override {
+    Open CreateFolder(const std::wstring& name) override {
       std::lock_guard<std::mutex> lock(tree_->mutex_);
-      tree_->tree_.CreateFolder(name);
+      return tree_->tree_.CreateFolder(name);
     }
     Open OpenFile(const std::wstring& name, UInt64) override {
       current_ = Utf8(name);

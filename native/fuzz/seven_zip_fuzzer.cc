@@ -18,7 +18,10 @@ namespace {
 // file system, or bytes written to no open file.
 class CheckingOutput : public util::SevenZipOutput {
  public:
-  void CreateFolder(const std::wstring& name) override { Check(util::IsSafeEntryName(name)); }
+  Open CreateFolder(const std::wstring& name) override {
+    Check(util::IsSafeEntryName(name));
+    return Open::kOpened;
+  }
   Open OpenFile(const std::wstring& name, UInt64) override {
     Check(util::IsSafeEntryName(name) && !open_);
     open_ = true;

@@ -15,6 +15,7 @@ constexpr UInt32 kUnixExtension = 0x8000;
 }  // namespace
 
 const char kCannotOpenOutputFile[] = "can not open output file";
+const char kOutputPathRedirected[] = "output path leads through a link out of the target folder";
 
 bool SevenZipEntryName(const CSzArEx& db, UInt32 index, std::vector<UInt16>* buffer,
                        std::wstring* name) {
@@ -39,8 +40,8 @@ int WriteSevenZipFile(SevenZipReader& reader, UInt32 index, const std::wstring& 
   if (!stream) RINOK(reader.Extract(index, &data, &size))
   if (stop && stop()) return kEntryStopped;
   const SevenZipOutput::Open open = output.OpenFile(name, SzArEx_GetFileSize(&reader.db(), index));
-  if (open == SevenZipOutput::Open::kFailed) {
-    *message = kCannotOpenOutputFile;
+  if (open == SevenZipOutput::Open::kFailed || open == SevenZipOutput::Open::kRedirected) {
+    *message = open == SevenZipOutput::Open::kFailed ? kCannotOpenOutputFile : kOutputPathRedirected;
     return k7zOutputError;
   }
   const bool skip = open == SevenZipOutput::Open::kSkipped;
@@ -75,12 +76,24 @@ int WriteSevenZipFile(SevenZipReader& reader, UInt32 index, const std::wstring& 
     *message = "can not write output file";
     return k7zOutputError;
   }
+  // Set through the open file, never by path once it is closed.
+  if (!skip) ApplySevenZipAttributes(reader.db(), index, name, output);
   // A close error can mean the data never reached the disk.
   if (!skip && !output.CloseFile()) {
     *message = "can not close output file";
     return k7zOutputError;
   }
   return skip ? kEntrySkipped : 0;
+}
+
+int CreateSevenZipFolder(const CSzArEx& db, UInt32 index, const std::wstring& name,
+                         SevenZipOutput& output, const char** message) {
+  if (output.CreateFolder(name) == SevenZipOutput::Open::kRedirected) {
+    *message = kOutputPathRedirected;
+    return k7zOutputError;
+  }
+  ApplySevenZipAttributes(db, index, name, output);
+  return 0;
 }
 
 void ApplySevenZipAttributes(const CSzArEx& db, UInt32 index, const std::wstring& name,

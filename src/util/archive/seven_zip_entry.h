@@ -20,8 +20,10 @@ class SevenZipReader;
 constexpr int kEntrySkipped = -1;  // the output passed it over (attributes too)
 constexpr int kEntryStopped = -2;  // a stop came; the file was discarded
 
-// The message of an output file that cannot be opened (compared by address).
+// The messages of an output file that cannot be opened, and of an output
+// path that leads through a link (compared by address).
 extern const char kCannotOpenOutputFile[];
+extern const char kOutputPathRedirected[];
 
 // Asked between pieces (on the reader's helper thread too): true stops the
 // entry. May be empty.
@@ -32,11 +34,16 @@ using StopCheck = std::function<bool()>;
                                      std::wstring* name);
 
 // File entry |index|: decoded by |reader| (streamed when its block allows),
-// written through |output|, closed. 0, kEntrySkipped, kEntryStopped, 11
-// with |message| set, or the decoder's code.
+// written through |output|, given its attributes, closed. 0, kEntrySkipped,
+// kEntryStopped, 11 with |message| set, or the decoder's code.
 [[nodiscard]] int WriteSevenZipFile(SevenZipReader& reader, UInt32 index, const std::wstring& name,
                                     SevenZipOutput& output, const StopCheck& stop,
                                     const char** message);
+
+// Directory entry |index| made through |output|, with its attributes: 0, or
+// 11 with |message| set when its path leads through a link.
+[[nodiscard]] int CreateSevenZipFolder(const CSzArEx& db, UInt32 index, const std::wstring& name,
+                                       SevenZipOutput& output, const char** message);
 
 // The attributes the archive stores for entry |index|, if any.
 void ApplySevenZipAttributes(const CSzArEx& db, UInt32 index, const std::wstring& name,

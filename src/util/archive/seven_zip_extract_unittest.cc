@@ -138,6 +138,11 @@ TEST(Extract7zTest, BadArchivesEndWithTheirCode) {
       {L"dotdot.7z", k7zUnsafeEntryName},
       {L"absolute_root.7z", k7zUnsafeEntryName},
       {L"absolute_drive.7z", k7zUnsafeEntryName},
+      // A stream, a device (also as a folder), a trailing dot.
+      {L"stream_name.7z", k7zUnsafeEntryName},
+      {L"device_name.7z", k7zUnsafeEntryName},
+      {L"device_folder.7z", k7zUnsafeEntryName},
+      {L"trailing_dot.7z", k7zUnsafeEntryName},
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
@@ -181,9 +186,16 @@ TEST(Extract7zTest, PrintsTheMessageOfEachFailure) {
       {FixturePath(L"not_archive.7z"), dir.path(), "\nERROR #17\nnum 0\n"},
       {FixturePath(L"dotdot.7z"), dir.path(),
        "\nERROR: archive entry name leaves the target folder\nnum 0\n"},
+      {FixturePath(L"device_name.7z"), dir.path(),
+       "\nERROR: archive entry name is a stream, a device or not a plain file name\nnum 0\n"},
       {FixturePath(L"copy.7z"), dir.path(), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(PrintedBy(c.archive, c.target), c.printed);
+  // On one thread: bad_crc.7z has two blocks, and with them side by side the
+  // second one's file may be whole before the first one's CRC fails, which
+  // changes the byte count printed.
+  Extract7zOptions one_thread;
+  one_thread.threads = 1;
+  for (const Case& c : cases) EXPECT_EQ(PrintedBy(c.archive, c.target, one_thread), c.printed);
 }
 
 // The second of two blocks is damaged: with the blocks side by side the run
@@ -247,6 +259,25 @@ TEST(Extract7zTest, UnsafeNameRefusesTheWholeArchive) {
   ASSERT_TRUE(CreateDirectoryTree((target + L"\\").c_str()));
   EXPECT_EQ(Extract7z(FixturePath(L"dotdot.7z"), target), k7zUnsafeEntryName);
   EXPECT_EQ(TreeManifest(dir.path()), "D\t0\t0\t-\ta\nD\t0\t0\t-\ta/b\n");
+}
+
+// Two blocks whose entries name one file ("aa.bin", then "AA.bin"): with
+// the blocks side by side the later entry still waits for the earlier one,
+// so the file holds the later entry's bytes, as on one thread, and no
+// thread meets the other's open file. Several runs: without the wait the
+// outcome depends on which thread comes first.
+TEST(Extract7zTest, EntriesNamingOneFileEndAsOnOneThread) {
+  constexpr char kLaterCrc[] = "8e25660d";  // "the later entry wins\n"
+  const std::string one_thread =
+      "F\t" + std::string(kLaterCrc) + "\t21\t-\taa.bin\n";
+  for (unsigned threads : {1u, 2u, 2u, 4u, 4u, 4u}) {
+    ScopedTempDir dir;
+    Extract7zOptions options;
+    options.threads = threads;
+    EXPECT_EQ(Extract7z(FixturePath(L"same_path_blocks.7z"), dir.path(), options), k7zOk)
+        << threads;
+    EXPECT_EQ(TreeManifest(dir.path()), one_thread) << threads;
+  }
 }
 
 TEST(Extract7zTest, NamesBeyondTheOldPathBufferExtract) {

@@ -26,8 +26,19 @@ constexpr auto kCancelPoll = std::chrono::milliseconds(20);
 // What the threads of one run share.
 class ParallelRun {
  public:
-  ParallelRun(SevenZipReader& reader, const SevenZipUnpackOptions& options)
-      : reader_(reader), db_(reader.db()), options_(options), sequenced_(NextWithoutData(0)) {}
+  ParallelRun(SevenZipReader& reader, const SevenZipUnpackOptions& options,
+              const std::vector<UInt32>& same_path_before)
+      : reader_(reader),
+        db_(reader.db()),
+        options_(options),
+        same_path_before_(same_path_before),
+        sequenced_(NextWithoutData(0)) {
+    if (same_path_before_.empty()) return;
+    awaited_.assign(db_.NumFiles, 0);
+    finished_.assign(db_.NumFiles, 0);
+    for (UInt32 before : same_path_before_)
+      if (before != kNone) awaited_[before] = 1;
+  }
 
   bool Cancelled() const {
     return options_.cancel && options_.cancel->load(std::memory_order_relaxed);
@@ -46,6 +57,7 @@ class ParallelRun {
       if (db_.FileToFolder[i] != kNone) continue;
       if (StopAt(i)) break;
       const UInt32 next = NextWithoutData(i + 1);
+      if (!WaitForSamePathBefore(i)) break;
       const int r = RunEntry(reader_, i, *output_, &buffer, &name);
       if (r != 0) break;
       Sequenced(next);
@@ -61,7 +73,7 @@ class ParallelRun {
     for (UInt32 folder; (folder = TakeBlock(&cost)) != kNone;) {
       for (UInt32 i = db_.FolderToFile[folder]; i < db_.FolderToFile[folder + 1]; ++i) {
         if (db_.FileToFolder[i] != folder) continue;
-        if (!WaitForEntriesBefore(i)) break;
+        if (!WaitForEntriesBefore(i) || !WaitForSamePathBefore(i)) break;
         if (RunEntry(reader, i, lane, &buffer, &name) != 0) break;
       }
       ReleaseBlock(cost);
@@ -99,23 +111,23 @@ class ParallelRun {
       if (!SevenZipEntryName(db_, index, buffer, name)) {
         r = k7zNoMemory;
       } else if (SzArEx_IsDir(&db_, index)) {
-        output.CreateFolder(*name);
+        r = CreateSevenZipFolder(db_, index, *name, output, &message);
       } else {
         r = WriteSevenZipFile(reader, index, *name, output, [this, index] { return StopAt(index); },
                               &message);
       }
-      if (r == 0) ApplySevenZipAttributes(db_, index, *name, output);
     } catch (const std::bad_alloc&) {
       r = k7zNoMemory;
     } catch (...) {
       r = k7zOutputError;
       message = "can not write output file";
     }
+    if (r != 0 && r != kEntrySkipped && r != kEntryStopped) Fail(index, r, message);
+    if (!awaited_.empty() && awaited_[index]) Finished(index);
     if (r == 0 || r == kEntrySkipped) {
       done_.fetch_add(1);
       return 0;
     }
-    if (r != kEntryStopped) Fail(index, r, message);
     return r;
   }
 
@@ -141,6 +153,22 @@ class ParallelRun {
     std::unique_lock<std::mutex> lock(mutex_);
     while (sequenced_ <= index && !StopAt(index)) changed_.wait_for(lock, kCancelPoll);
     return !StopAt(index);
+  }
+
+  // An entry that names the path of an earlier one is written after it, as
+  // on one thread: waits until that one is over; false when the work on
+  // |index| must stop instead (which its failure also brings).
+  bool WaitForSamePathBefore(UInt32 index) {
+    if (same_path_before_.empty() || same_path_before_[index] == kNone) return !StopAt(index);
+    const UInt32 before = same_path_before_[index];
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!finished_[before] && !StopAt(index)) changed_.wait_for(lock, kCancelPoll);
+    return !StopAt(index);
+  }
+  void Finished(UInt32 index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_[index] = 1;
+    changed_.notify_all();
   }
 
   // The next block, once the memory budget has room for it (or no other
@@ -170,6 +198,8 @@ class ParallelRun {
   SevenZipReader& reader_;
   const CSzArEx& db_;
   const SevenZipUnpackOptions& options_;
+  const std::vector<UInt32>& same_path_before_;  // empty: no two entries share a path
+  std::vector<char> awaited_;  // a later entry names the same path
   SevenZipOutput* output_ = nullptr;
 
   std::mutex mutex_;
@@ -178,6 +208,7 @@ class ParallelRun {
   UInt32 next_block_ = 0;
   UInt64 in_use_ = 0;
   unsigned in_flight_ = 0;
+  std::vector<char> finished_;  // awaited entries that are over (done or not)
   UInt32 failed_ = kNone;  // the earliest failed entry, its code and text
   int code_ = 0;
   const char* message_ = nullptr;
@@ -188,7 +219,9 @@ class ParallelRun {
 }  // namespace
 
 bool UnpackBlocksInParallel(SevenZipReader& reader, SevenZipOutput& output,
-                            const SevenZipUnpackOptions& options, SevenZipRunResult* result) {
+                            const SevenZipUnpackOptions& options,
+                            const std::vector<UInt32>& same_path_before,
+                            SevenZipRunResult* result) {
   const CSzArEx& db = reader.db();
   const unsigned wanted = unsigned(std::min<UInt64>(options.threads, db.db.NumFolders));
   std::vector<std::unique_ptr<SevenZipReader>> readers;
@@ -202,7 +235,7 @@ bool UnpackBlocksInParallel(SevenZipReader& reader, SevenZipOutput& output,
   }
   if (readers.size() < 2) return false;
 
-  ParallelRun run(reader, options);
+  ParallelRun run(reader, options, same_path_before);
   run.set_output(&output);
   {
     // Declared last: joined first, while what the threads use still exists.

@@ -13,6 +13,9 @@
 //    not the first one any thread met: a failure at entry i stops the work on
 //    entries after i at once (their open files are discarded), while the
 //    entries before i run on, as they would have without it.
+//  - An entry that names the path of an earlier one (the same name in
+//    another case, say) is written only once that one is over, so the
+//    later entry's file is what stays, as on one thread.
 //  - A cancel stops every thread at its next piece; open files are
 //    discarded; the run ends with k7zCancelled unless an entry failed.
 // Threads are joined before UnpackBlocksInParallel returns. No <windows.h>.
@@ -20,6 +23,8 @@
 #define VYN_UTIL_ARCHIVE_SEVEN_ZIP_PARALLEL_H_
 
 #include <7zTypes.h>
+
+#include <vector>
 
 #include "util/archive/seven_zip_unpack.h"
 
@@ -38,10 +43,13 @@ struct SevenZipRunResult {
 };
 
 // Unpacks every entry of |reader|'s opened database (names already checked)
-// on up to |options|.threads block threads. False, with nothing written,
-// when no second reader, lane or thread can be had: the caller goes on alone.
+// on up to |options|.threads block threads. |same_path_before| is empty, or
+// holds for each entry the last earlier entry that names the same path
+// (kNoSevenZipEntry for none). False, with nothing written, when no second
+// reader, lane or thread can be had: the caller goes on alone.
 [[nodiscard]] bool UnpackBlocksInParallel(SevenZipReader& reader, SevenZipOutput& output,
                                           const SevenZipUnpackOptions& options,
+                                          const std::vector<UInt32>& same_path_before,
                                           SevenZipRunResult* result);
 
 }  // namespace util

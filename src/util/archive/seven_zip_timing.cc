@@ -27,8 +27,8 @@ class TimedOutput : public SevenZipOutput {
               SevenZipOutputTimes* times)
       : inner_(inner), owned_(std::move(owned)), times_(times) {}
 
-  void CreateFolder(const std::wstring& name) override {
-    Timed(times_->folder_ns, [&]() { inner_.CreateFolder(name); });
+  Open CreateFolder(const std::wstring& name) override {
+    return Timed(times_->folder_ns, [&]() { return inner_.CreateFolder(name); });
   }
   Open OpenFile(const std::wstring& name, UInt64 size) override {
     ++times_->files;
@@ -48,6 +48,7 @@ class TimedOutput : public SevenZipOutput {
     Timed(times_->close_ns, [&]() { inner_.DiscardFile(); });
   }
   void OpenFailed(const std::wstring& name) override { inner_.OpenFailed(name); }
+  void Redirected(const std::wstring& name) override { inner_.Redirected(name); }
   std::unique_ptr<SevenZipOutput> NewLane() override {
     std::unique_ptr<SevenZipOutput> lane = inner_.NewLane();
     if (!lane) return nullptr;

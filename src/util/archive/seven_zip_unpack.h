@@ -31,10 +31,14 @@ class SevenZipReader;
 // same time as this output and each other.
 class SevenZipOutput {
  public:
-  enum class Open { kOpened, kSkipped, kFailed };
+  // kRedirected: the path leads through a link or junction (or to a file
+  // with other names); nothing was written through it, and the run ends
+  // with 11.
+  enum class Open { kOpened, kSkipped, kFailed, kRedirected };
   virtual ~SevenZipOutput() = default;
-  // A directory entry; its result is not checked.
-  virtual void CreateFolder(const std::wstring& name) = 0;
+  // A directory entry. Only kRedirected is a failure; a folder that cannot
+  // be made shows when its files are opened.
+  virtual Open CreateFolder(const std::wstring& name) = 0;
   // Creates or replaces the file of entry |name|, which will get |size|
   // bytes. kSkipped passes the entry over in silence (its bytes are still
   // decoded; Write is not called).
@@ -43,7 +47,9 @@ class SevenZipOutput {
   virtual bool Write(const Byte* data, size_t size) = 0;
   // Closes the open file; false ends the run with 11.
   virtual bool CloseFile() = 0;
-  // The attributes the archive stores for entry |name| (Windows bits).
+  // The attributes the archive stores for entry |name| (Windows bits): a
+  // folder's after CreateFolder, a file's while it is still open, after its
+  // last Write and before CloseFile.
   virtual void SetAttributes(const std::wstring& name, UInt32 attributes) = 0;
   // Closes and removes the open file of an entry cut short by a stop (a
   // cancel, or the failure of an earlier entry on another thread): only the
@@ -52,6 +58,8 @@ class SevenZipOutput {
   // The failure reported for the run is that the file of entry |name| could
   // not be opened (called once, after the run, on the calling thread).
   virtual void OpenFailed(const std::wstring& name) { (void)name; }
+  // The same for an entry whose path leads through a link (kRedirected).
+  virtual void Redirected(const std::wstring& name) { OpenFailed(name); }
   // Another output over the same target, for another thread; null when
   // this output can serve one thread only (the run then keeps to one).
   virtual std::unique_ptr<SevenZipOutput> NewLane() { return nullptr; }
@@ -71,7 +79,8 @@ struct SevenZipUnpackOptions {
 };
 
 // Reads the database of the opened |reader|, refuses the whole archive when
-// any entry name is unsafe (k7zUnsafeEntryName, nothing written), then
+// any entry name is unsafe (IsSafeEntryName; k7zUnsafeEntryName, nothing
+// written), then
 // writes every entry through |output|. Returns a SevenZipResult code or the
 // decoder's; |message| receives the text of 11 and 23 (else null).
 [[nodiscard]] int Unpack7z(SevenZipReader& reader, SevenZipOutput& output, const char** message,

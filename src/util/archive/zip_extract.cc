@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "util/archive/archive_path.h"
+#include "util/archive/output_tree.h"
 #include "util/archive/zip_entry.h"
 #include "util/archive/zip_unpack.h"
-#include "util/file_util.h"
 #include "util/md5.h"
 #include "util/scoped_handle.h"
 #include "util/text_convert.h"
@@ -40,32 +40,29 @@ FILETIME ToFileTime(uint64_t ticks) {
   return t;
 }
 
-// The entries as files and folders below |base| (ends with a backslash).
+// The entries as files and folders below the target, through an OutputTree:
+// no link or junction inside the target leads a write out of it.
 class FolderOutput : public ZipOutput {
  public:
-  explicit FolderOutput(std::wstring base) : base_(std::move(base)) {}
+  explicit FolderOutput(OutputTree& tree) : tree_(tree) {}
 
   std::wstring EntryName(const ZipEntryInfo& info) override {
     return info.utf8_name ? Utf8ToWide(info.name) : AnsiToWide(info.name);
   }
 
   bool CreateFolder(const std::wstring& name, const ZipEntryInfo&) override {
-    const std::wstring path = PathOf(name);
-    (void)CreateDirectoryTree((path + L"\\").c_str());
-    DWORD a = ::GetFileAttributesW(path.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return true;
+    return tree_.Folder(name, OutputTree::Create::kAll, FILE_ATTRIBUTE_NORMAL) ==
+           OutputTree::Result::kOk;
   }
 
   bool OpenFile(const std::wstring& name, const ZipEntryInfo& info) override {
-    path_ = PathOf(name);
     SetTimes(info);
-    (void)CreateDirectoryTree(path_.c_str());  // the folders of the file's name
-    DWORD attributes = DWORD(info.attributes) & kEntryAttributeMask & ~DWORD(FILE_ATTRIBUTE_DIRECTORY);
-    file_.reset(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
-    return bool(file_);
+    const DWORD attributes =
+        DWORD(info.attributes) & kEntryAttributeMask & ~DWORD(FILE_ATTRIBUTE_DIRECTORY);
+    // An existing read-only file of that name is replaced.
+    return tree_.OpenFile(name, OutputTree::Create::kAll,
+                          attributes ? attributes : FILE_ATTRIBUTE_NORMAL, 0, true,
+                          &file_) == OutputTree::Result::kOk;
   }
 
   bool Write(const char* data, size_t size) override {
@@ -76,28 +73,17 @@ class FolderOutput : public ZipOutput {
   bool CloseFile(bool complete) override {
     if (!complete) {
       // Bytes that failed their check are not the entry: leave no file that
-      // looks like it.
-      file_.reset();
-      ::DeleteFileW(path_.c_str());
+      // looks like it (removed through its handle, not by its path).
+      (void)OutputTree::Discard(file_);
       return false;
     }
-    ::SetFileTime(file_.get(), &created_, &accessed_, &modified_);
-    file_.reset();
-    ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return true;
+    // The times, and normal attributes, through the file's own handle.
+    const FILETIME times[3] = {created_, accessed_, modified_};
+    (void)OutputTree::SetFileAttributes(file_.get(), FILE_ATTRIBUTE_NORMAL, times);
+    return ::CloseHandle(file_.release()) != FALSE;
   }
 
  private:
-  // The entry's path below the target; an existing read-only file of that
-  // name must be replaceable.
-  std::wstring PathOf(const std::wstring& name) const {
-    std::wstring path = base_;
-    for (wchar_t c : name) path += c == L'/' ? L'\\' : c;
-    while (path.back() == L'\\') path.pop_back();
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-    return path;
-  }
-
   void SetTimes(const ZipEntryInfo& info) {
     if (info.has_unix_times) {
       modified_ = ToFileTime(info.modified);
@@ -112,8 +98,7 @@ class FolderOutput : public ZipOutput {
     accessed_ = created_ = modified_;
   }
 
-  const std::wstring base_;
-  std::wstring path_;
+  OutputTree& tree_;
   ScopedFileHandle file_;
   FILETIME created_ = {}, accessed_ = {}, modified_ = {};
 };
@@ -155,9 +140,9 @@ bool UnzipToFolder(const std::wstring& zip_path, const std::wstring& target_path
   fill_win32_filefunc64W(&io);
   ScopedUnzip file(unzOpen2_64(zip.c_str(), &io));
   if (!file) return IsEmptyZip(zip);
-  std::wstring base = target;
-  if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
-  FolderOutput output(std::move(base));
+  OutputTree tree;
+  if (tree.Open(target) != OutputTree::Result::kOk) return false;
+  FolderOutput output(tree);
   return UnpackZip(file.get(), output);
 }
 

@@ -19,7 +19,9 @@ namespace util {
 // existing file of an entry's name is replaced even when it is read-only,
 // and the written files end with normal attributes and the entry's times
 // (its "UT" extra field's when present, else its DOS time). An entry whose
-// name is absolute or has a ".." component is never written and fails.
+// name is unsafe (IsSafeEntryName) is never written and fails, and so does
+// one whose path leads through a link or junction inside the target
+// (OutputTree): nothing is written through it.
 // Returns false when the target cannot be made current, the zip cannot be
 // opened or read, or an entry failed; an empty zip gives true.
 [[nodiscard]] bool UnzipToFolder(const std::wstring& zip, const std::wstring& target);

@@ -113,7 +113,8 @@ TEST(UnzipToFolderTest, BadEntriesStopTheExtraction) {
       {L"dotdot.zip", true},     {L"dotdot_inner.zip", true}, {L"absolute.zip", true},
       {L"drive.zip", true},      {L"backslash.zip", true},    {L"bzip2.zip", false},
       {L"encrypted.zip", false}, {L"bad_crc.zip", false},     {L"lying_size.zip", false},
-      {L"long_name.zip", true},
+      {L"long_name.zip", true},  {L"stream.zip", true},      {L"device.zip", true},
+      {L"device_folder.zip", true}, {L"trailing_dot.zip", true},
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;

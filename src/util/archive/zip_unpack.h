@@ -39,7 +39,8 @@ constexpr size_t kMaxZipEntryName = 259;
 
 // Hands every entry of |zip| to |output| in archive order. Stops with false
 // at the first entry that cannot be read, whose name is empty, longer than
-// kMaxZipEntryName, absolute or has a ".." component (never handed on), whose
+// kMaxZipEntryName, or unsafe (IsSafeEntryName: absolute, "..", a stream, a
+// device, a trailing dot...; never handed on), whose
 // method or encryption cannot be unpacked, or that |output| refuses. True
 // when every entry went through (also for no entries).
 [[nodiscard]] bool UnpackZip(unzFile zip, ZipOutput& output);

@@ -196,6 +196,15 @@ def make_7z(out, work):
     write(f"{out}/dotdot.7z", replace_in_header(plain_data, utf16("QQ"), utf16("..")))
     write(f"{out}/absolute_root.7z", replace_in_header(plain_data, utf16("QQ"), utf16("/Q")))
     write(f"{out}/absolute_drive.7z", replace_in_header(plain_data, utf16("QQ"), utf16("C:")))
+    # Names Windows reads as a stream, a device or another file.
+    write(f"{out}/stream_name.7z", replace_in_header(plain_data, utf16("evil.txt"),
+                                                     utf16("evil:txt")))
+    write(f"{out}/device_name.7z", replace_in_header(plain_data, utf16("okay.txt"),
+                                                     utf16("COM1.txt")))
+    write(f"{out}/device_folder.7z", replace_in_header(plain_data, utf16("evil.txt"),
+                                                       utf16("AUX/e.tx")))
+    write(f"{out}/trailing_dot.7z", replace_in_header(plain_data, utf16("okay.txt"),
+                                                      utf16("okay.tx.")))
     # The unpack size of the 1000-byte file (0x83 0xE8) as an absurd 2^62.
     write(f"{out}/absurd_size.7z", replace_in_header(
         plain_data, b"\x0c\x16\x83\xe8", b"\x0c\x16\xff" + struct.pack("<Q", 1 << 62)))
@@ -238,6 +247,23 @@ def make_7z(out, work):
     with open(os.path.join(out, "adb_blocks.manifest"), "w", encoding="utf-8") as f:
         f.write(manifest(ref))
 
+    # Two blocks whose entries name one path (the same name in another case):
+    # a big first entry, a small later one. On one thread the later entry's
+    # bytes are what stays.
+    same = os.path.join(work, "same")
+    write(f"{same}/aa.bin", random.Random(5).randbytes(3 << 20))
+    write(f"{same}/bb.bin", b"the later entry wins\n")
+    same_archive = os.path.join(work, "same.7z")
+    run7z("a", "-bd", "-mhc=off", "-m0=LZMA2", "-ms=off", same_archive, "aa.bin", "bb.bin",
+          cwd=same)
+    assert len(packed_block_sizes(same_archive)) == 2
+    write(f"{out}/same_path_blocks.7z", replace_in_header(open(same_archive, "rb").read(),
+                                                          utf16("bb.bin"), utf16("AA.bin")))
+    listing = subprocess.run([SEVENZIP, "l", "-slt", os.path.join(out, "same_path_blocks.7z")],
+                             env=ENV, check=True, capture_output=True, text=True).stdout
+    paths = [line[7:] for line in listing.splitlines() if line.startswith("Path = ")]
+    assert paths[-2:] == ["aa.bin", "AA.bin"], paths
+
     # Names far beyond the old 1000-byte path buffer.
     longn = os.path.join(work, "long")
     deep = "/".join(["d%03d" % i + "x" * 96 for i in range(6)])
@@ -268,6 +294,9 @@ def make_zip(out):
     for name, bad in (("dotdot", "../evil.txt"), ("dotdot_inner", "sub/../../evil.txt"),
                       ("absolute", "/evil.txt"), ("drive", "C:/evil.txt"),
                       ("backslash", "..\\evil.txt"),
+                      # Names Windows reads as a stream, a device or another file.
+                      ("stream", "first.txt:evil.txt"), ("device", "nul.txt"),
+                      ("device_folder", "COM1/evil.txt"), ("trailing_dot", "evil.txt."),
                       # Longer than a path may be (259 characters): refused.
                       ("long_name", "long/" + "n" * 300 + ".txt")):
         with zipfile.ZipFile(f"{out}/{name}.zip", "w") as z:
