@@ -23,11 +23,17 @@ constexpr UInt32 kNone = 0xFFFFFFFF;
 // outside without a notification.
 constexpr auto kCancelPoll = std::chrono::milliseconds(20);
 
+std::atomic<SevenZipParallelObserverForTesting*> g_observer{nullptr};
+
 // What the threads of one run share.
 class ParallelRun {
  public:
   ParallelRun(SevenZipReader& reader, const SevenZipUnpackOptions& options)
-      : reader_(reader), db_(reader.db()), options_(options), sequenced_(NextWithoutData(0)) {}
+      : reader_(reader),
+        db_(reader.db()),
+        options_(options),
+        observer_(g_observer.load()),
+        sequenced_(NextWithoutData(0)) {}
 
   bool Cancelled() const {
     return options_.cancel && options_.cancel->load(std::memory_order_relaxed);
@@ -59,6 +65,7 @@ class ParallelRun {
     std::wstring name;
     UInt64 cost = 0;
     for (UInt32 folder; (folder = TakeBlock(&cost)) != kNone;) {
+      if (observer_) observer_->BlockTaken(folder);
       for (UInt32 i = db_.FolderToFile[folder]; i < db_.FolderToFile[folder + 1]; ++i) {
         if (db_.FileToFolder[i] != folder) continue;
         if (!WaitForEntriesBefore(i)) break;
@@ -157,6 +164,7 @@ class ParallelRun {
         *cost = need;
         return next_block_++;
       }
+      if (observer_) observer_->WaitingForMemory(next_block_);
       changed_.wait_for(lock, kCancelPoll);
     }
   }
@@ -170,6 +178,7 @@ class ParallelRun {
   SevenZipReader& reader_;
   const CSzArEx& db_;
   const SevenZipUnpackOptions& options_;
+  SevenZipParallelObserverForTesting* const observer_;
   SevenZipOutput* output_ = nullptr;
 
   std::mutex mutex_;
@@ -186,6 +195,10 @@ class ParallelRun {
 };
 
 }  // namespace
+
+void SetSevenZipParallelObserverForTesting(SevenZipParallelObserverForTesting* observer) {
+  g_observer.store(observer);
+}
 
 bool UnpackBlocksInParallel(SevenZipReader& reader, SevenZipOutput& output,
                             const SevenZipUnpackOptions& options, SevenZipRunResult* result) {
