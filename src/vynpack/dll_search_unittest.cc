@@ -126,12 +126,15 @@ TEST(DllSearchTest, DllsBesideTheInstallerAreNeverLoaded) {
   const std::wstring command = L"\"" + installer + L"\" -url:\"" + util::Utf8ToWide(url) + L"\" -size:" +
                                std::to_wstring(body.size()) + L" -silence -downloadpath:\"" + target + L"\"";
   uint32_t code = 0;
+  bool ended = false;
   {
     ScopedNativeFirst native_first(exe_name);
     ScopedEnvironment marker_folder(L"VYN_PLANTED_DLL_MARKERS", markers);
-    ASSERT_TRUE(util::RunHiddenPolled(command, 100, &code, 600, 0));
+    ended = util::RunHiddenPolled(command, 100, &code, 600, 0);
   }
-  // The run did its work, with the system's DLLs.
+  // The run did its work, with the system's DLLs (one bound to a planted
+  // DLL, which exports nothing, crashes: the markers below say which).
+  EXPECT_TRUE(ended) << "the installer did not end";
   EXPECT_EQ(0u, code);
   EXPECT_TRUE(ReadTextFile(target) == body) << "the download is not the served file";
   for (const wchar_t* name : kPlantedNames)
