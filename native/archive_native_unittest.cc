@@ -20,6 +20,7 @@
 
 #include "fuzz/memory_zip.h"
 #include "util/archive/seven_zip_extract.h"
+#include "util/archive/seven_zip_parallel.h"
 #include "util/archive/seven_zip_reader.h"
 #include "util/archive/seven_zip_unpack.h"
 
@@ -128,8 +129,9 @@ class SharedTree {
       std::lock_guard<std::mutex> lock(tree_->mutex_);
       return tree_->tree_.CreateFolder(name);
     }
-    Open OpenFile(const std::wstring& name, UInt64) override {
+    Open OpenFile(const std::wstring& name, UInt64 size) override {
       current_ = Utf8(name);
+      if (size > 0) tree_->MeetAnotherWriter();
       const Open open = tree_->Opening(current_);
       if (open != Open::kOpened) return open;
       std::lock_guard<std::mutex> lock(tree_->mutex_);
@@ -188,6 +190,16 @@ class SharedTree {
   std::vector<std::string> noted_;
   int most_open_ = 0;
 
+  // From now on the first two files with data wait for each other when
+  // they are opened (each at most kMeeting): only two block threads at
+  // work at once pass, where the one-thread loop would wait out the bound.
+  void HoldTwoWriters() { hold_two_ = true; }
+  // Whether both came, neither after its bound.
+  bool WritersMet() {
+    std::lock_guard<std::mutex> lock(meeting_mutex_);
+    return writers_ >= 2 && !missed_;
+  }
+
  protected:
   using Open = util::SevenZipOutput::Open;
   // Hooks of a test, called without the lock.
@@ -195,6 +207,15 @@ class SharedTree {
   virtual void Writing(const std::string&) {}
 
  private:
+  static constexpr auto kMeeting = std::chrono::seconds(20);
+  void MeetAnotherWriter() {
+    if (!hold_two_) return;
+    std::unique_lock<std::mutex> lock(meeting_mutex_);
+    if (++writers_ > 2) return;
+    meeting_.notify_all();
+    if (!meeting_.wait_for(lock, kMeeting, [this] { return writers_ >= 2; })) missed_ = true;
+  }
+
   void Close(const std::string& name) {
     tree_.PutFile(name, bytes_[name]);
     bytes_.erase(name);
@@ -206,6 +227,11 @@ class SharedTree {
   std::map<std::string, std::string> bytes_;
   std::vector<std::string> events_;
   int open_now_ = 0;
+  std::atomic<bool> hold_two_{false};
+  std::mutex meeting_mutex_;
+  std::condition_variable meeting_;
+  int writers_ = 0;
+  bool missed_ = false;
 };
 
 util::SevenZipUnpackOptions Threads(unsigned threads, const std::atomic<bool>* cancel = nullptr) {
@@ -215,16 +241,27 @@ util::SevenZipUnpackOptions Threads(unsigned threads, const std::atomic<bool>* c
   return options;
 }
 
-// On one thread and with the blocks side by side (lzma_nonsolid,
-// lzma2_small_blocks, bcj_blocks have several).
+// The archives of several solid blocks among the fixtures.
+bool HasSeveralBlocks(const std::string& name) {
+  return name == "lzma_nonsolid" || name == "lzma2_small_blocks" || name == "bcj_blocks" ||
+         name == "copy";
+}
+
+// On one thread and with the blocks side by side: for the archives of
+// several blocks, two of them are written at once.
 TEST(Unpack7zNativeTest, MatchesWhat7ZipExtracts) {
   for (unsigned threads : {1u, 3u}) {
     for (const char* name : kGoodArchives) {
       SCOPED_TRACE(std::string(name) + " on threads: " + std::to_string(threads));
+      const bool side_by_side = threads > 1 && HasSeveralBlocks(name);
       SharedTree tree;
+      if (side_by_side) tree.HoldTwoWriters();
       SharedTree::Lane output(&tree);
       EXPECT_EQ(Unpack(std::string(name) + ".7z", &output, 0, nullptr, Threads(threads)), 0);
       EXPECT_EQ(tree.Manifest(), ReadFixture(std::string(name) + ".manifest"));
+      if (side_by_side) {
+        EXPECT_TRUE(tree.WritersMet()) << "no two blocks were written at once";
+      }
     }
   }
 }
@@ -241,10 +278,12 @@ TEST(Unpack7zNativeTest, CancelMidWayStopsEveryBlock) {
       if (name == "bin/player.exe") cancel = true;
     }
   } tree;
+  tree.HoldTwoWriters();
   SharedTree::Lane output(&tree);
   // Small pieces: the big entries stream in many.
   EXPECT_EQ(Unpack("bcj_blocks.7z", &output, 1000, nullptr, Threads(3, &tree.cancel)),
             util::k7zCancelled);
+  EXPECT_TRUE(tree.WritersMet()) << "no two blocks were written at once";
   const std::vector<std::string> events = tree.events();
   const auto cancelled = std::find(events.begin(), events.end(), "write bin/player.exe");
   ASSERT_NE(cancelled, events.end());
@@ -271,6 +310,7 @@ TEST(Unpack7zNativeTest, TheEarliestEntrysFailureIsReported) {
     std::mutex mutex;
     std::condition_variable changed;
     bool later_failed = false;
+    bool waited_out = false;
     Open Opening(const std::string& name) override {
       std::unique_lock<std::mutex> lock(mutex);
       if (name == "模拟器/数据.txt") {  // the last block
@@ -279,8 +319,10 @@ TEST(Unpack7zNativeTest, TheEarliestEntrysFailureIsReported) {
         return Open::kFailed;
       }
       if (name == "bin/readonly.dat") {  // the second block
-        // Bounded: on one thread the later entry never comes.
-        changed.wait_for(lock, std::chrono::seconds(5), [&] { return later_failed; });
+        // Only another block thread can end this wait; its bound keeps a
+        // broken run from hanging, and reaching it fails the test.
+        if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return later_failed; }))
+          waited_out = true;
         return Open::kFailed;
       }
       return Open::kOpened;
@@ -289,32 +331,60 @@ TEST(Unpack7zNativeTest, TheEarliestEntrysFailureIsReported) {
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
     Failing tree;
-    if (threads == 1) tree.later_failed = true;
+    if (threads == 1) tree.later_failed = true;  // on one thread the later entry never comes
     SharedTree::Lane output(&tree);
     const char* message = nullptr;
     EXPECT_EQ(Unpack("bcj_blocks.7z", &output, 0, &message, Threads(threads)),
               util::k7zOutputError);
     EXPECT_STREQ(message, "can not open output file");
     EXPECT_EQ(tree.noted_, std::vector<std::string>{"bin/readonly.dat"});
+    EXPECT_FALSE(tree.waited_out) << "the later entry never failed while the earlier one waited";
   }
 }
 
-// With no memory to spare the blocks run one after the other: never two
-// files open at once, though three threads could.
+// With no memory to spare the blocks run one after the other: the first
+// file is held open until another thread is seen waiting for memory, and
+// never two files are open at once. With memory to spare two blocks are
+// written at once.
 TEST(Unpack7zNativeTest, NoMemoryToSpareRunsOneBlockAtATime) {
-  class Slow : public SharedTree {
-    void Writing(const std::string&) override {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  class Held : public SharedTree, public util::SevenZipParallelObserverForTesting {
+   public:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hold_first = false, held = false, another_waited = false, waited_out = false;
+    void WaitingForMemory(UInt32) override {
+      std::lock_guard<std::mutex> lock(mutex);
+      another_waited = true;
+      changed.notify_all();
+    }
+    Open Opening(const std::string&) override {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (!hold_first || held) return Open::kOpened;
+      held = true;
+      if (!changed.wait_for(lock, std::chrono::seconds(20), [this] { return another_waited; }))
+        waited_out = true;
+      return Open::kOpened;
     }
   };
   for (UInt64 budget : {UInt64(0), UINT64_MAX}) {
-    Slow tree;
+    SCOPED_TRACE(budget);
+    Held tree;
+    if (budget == 0) tree.hold_first = true;
+    else tree.HoldTwoWriters();
+    util::SetSevenZipParallelObserverForTesting(&tree);
     SharedTree::Lane output(&tree);
     util::SevenZipUnpackOptions options = Threads(3);
     options.memory_budget = budget;
     EXPECT_EQ(Unpack("bcj_blocks.7z", &output, 1000, nullptr, options), 0);
+    util::SetSevenZipParallelObserverForTesting(nullptr);
     EXPECT_EQ(tree.Manifest(), ReadFixture("bcj_blocks.manifest"));
-    if (budget == 0) EXPECT_EQ(tree.most_open_, 1);
+    if (budget == 0) {
+      EXPECT_TRUE(tree.another_waited && !tree.waited_out)
+          << "no other thread was held back while a block was in flight";
+      EXPECT_EQ(tree.most_open_, 1);
+    } else {
+      EXPECT_TRUE(tree.WritersMet()) << "no two blocks were written at once";
+    }
   }
 }
 
@@ -335,18 +405,42 @@ TEST(Unpack7zNativeTest, HelperThreadWritesTheSameTrees) {
   }
 }
 
-// Refuses the write that would pass |limit| bytes in all; counts what comes
-// after.
-class RefusingOutput : public TreeOutput {
+// Every byte handed out, in the order of the writes.
+class StreamOutput : public TreeOutput {
+ public:
+  bool Write(const Byte* data, size_t size) override {
+    stream_.append(reinterpret_cast<const char*>(data), size);
+    return TreeOutput::Write(data, size);
+  }
+  std::string stream_;
+};
+
+// What lzma2_big.7z hands out whole, in pieces of |piece|.
+const std::string& WholeStream(size_t piece) {
+  static std::map<size_t, std::string> streams;
+  if (!streams.count(piece)) {
+    StreamOutput whole;
+    EXPECT_EQ(Unpack("lzma2_big.7z", &whole, piece), 0);
+    streams[piece] = whole.stream_;
+  }
+  return streams[piece];
+}
+
+// Refuses the write that would pass |limit| bytes in all (keeping its size);
+// counts what comes after.
+class RefusingOutput : public StreamOutput {
  public:
   explicit RefusingOutput(size_t limit) : limit_(limit) {}
   bool Write(const Byte* data, size_t size) override {
     if (refused_) ++after_refusal_;
-    if (refused_ || written_ + size > limit_) return !(refused_ = true);
-    written_ += size;
-    return TreeOutput::Write(data, size);
+    if (refused_) return false;
+    if (stream_.size() + size > limit_) {
+      refused_size_ = size;
+      return !(refused_ = true);
+    }
+    return StreamOutput::Write(data, size);
   }
-  size_t written_ = 0, after_refusal_ = 0;
+  size_t refused_size_ = 0, after_refusal_ = 0;
   bool refused_ = false;
 
  private:
@@ -354,36 +448,41 @@ class RefusingOutput : public TreeOutput {
 };
 
 // A refused write ends the run with 11 at once, whichever thread wrote, and
-// nothing decoded after it is handed out.
+// nothing decoded after it is handed out. What came before it is the
+// archive's data from its start, in order, up to the write that would have
+// passed the limit: nothing skipped, reordered or refused early.
 TEST(Unpack7zNativeTest, RefusedWriteEndsTheRun) {
+  constexpr size_t kLimit = 4 << 20;
   for (size_t piece : {size_t(0), size_t(4096)}) {
     SCOPED_TRACE(piece);
-    RefusingOutput output(4 << 20);
+    RefusingOutput output(kLimit);
     const char* message = nullptr;
     EXPECT_EQ(Unpack("lzma2_big.7z", &output, piece, &message), util::k7zOutputError);
     EXPECT_STREQ(message, "can not write output file");
     EXPECT_TRUE(output.refused_);
     EXPECT_EQ(output.after_refusal_, 0u);
-    EXPECT_LE(output.written_, size_t(4 << 20));
+    EXPECT_TRUE(output.stream_ == WholeStream(piece).substr(0, output.stream_.size()))
+        << "the bytes before the refusal are not the archive's first ones";
+    EXPECT_GT(output.stream_.size() + output.refused_size_, kLimit);
   }
 }
 
 // Throws, instead of refusing, the write that would pass |limit| bytes in
 // all (something that is no std::exception, as a library might throw), and
 // counts the writes that come after.
-class ThrowingOutput : public TreeOutput {
+class ThrowingOutput : public StreamOutput {
  public:
   explicit ThrowingOutput(size_t limit) : limit_(limit) {}
   bool Write(const Byte* data, size_t size) override {
     if (thrown_) ++after_throw_;
-    if (thrown_ || written_ + size > limit_) {
+    if (thrown_ || stream_.size() + size > limit_) {
+      if (!thrown_) thrown_size_ = size;
       thrown_ = true;
       throw 7;
     }
-    written_ += size;
-    return TreeOutput::Write(data, size);
+    return StreamOutput::Write(data, size);
   }
-  size_t written_ = 0, after_throw_ = 0;
+  size_t thrown_size_ = 0, after_throw_ = 0;
   bool thrown_ = false;
 
  private:
@@ -392,15 +491,19 @@ class ThrowingOutput : public TreeOutput {
 
 // A write that throws on the helper thread (every streamed entry goes there
 // in pieces of 4 KB) counts as a refused piece: the run ends with 11, the
-// process goes on, and nothing decoded after it is handed out.
+// process goes on, and nothing decoded after it is handed out; what came
+// before is the archive's data from its start up to the limit.
 TEST(Unpack7zNativeTest, ThrowingWriteOnTheHelperThreadIsARefusal) {
-  ThrowingOutput output(4 << 20);
+  constexpr size_t kLimit = 4 << 20;
+  ThrowingOutput output(kLimit);
   const char* message = nullptr;
   EXPECT_EQ(Unpack("lzma2_big.7z", &output, 4096, &message), util::k7zOutputError);
   EXPECT_STREQ(message, "can not write output file");
   EXPECT_TRUE(output.thrown_);
   EXPECT_EQ(output.after_throw_, 0u);
-  EXPECT_LE(output.written_, size_t(4 << 20));
+  EXPECT_TRUE(output.stream_ == WholeStream(4096).substr(0, output.stream_.size()))
+      << "the bytes before the throw are not the archive's first ones";
+  EXPECT_GT(output.stream_.size() + output.thrown_size_, kLimit);
 }
 
 TEST(Unpack7zNativeTest, BadArchivesEndWithTheirCode) {

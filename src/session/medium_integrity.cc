@@ -41,9 +41,16 @@ bool StartAtMediumIntegrity(std::wstring command_line) {
 
 }  // namespace
 
-bool StartProgram(const std::wstring& command_line, bool lower_integrity) {
+bool StartProgram(const std::wstring& command_line, bool lower_integrity,
+                  StartedWith* started_with) {
+  StartedWith ignored;
+  StartedWith& how = started_with ? *started_with : ignored;
+  how = StartedWith::kNone;
   if (lower_integrity) {
-    if (StartAtMediumIntegrity(command_line)) return true;
+    if (StartAtMediumIntegrity(command_line)) {
+      how = StartedWith::kMediumToken;
+      return true;
+    }
     SIMLOG("start at medium integrity failed: %lu", ::GetLastError());
   }
   std::wstring line = command_line;
@@ -57,6 +64,7 @@ bool StartProgram(const std::wstring& command_line, bool lower_integrity) {
   }
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
+  how = StartedWith::kOwnToken;
   return true;
 }
 

@@ -12,10 +12,16 @@
 
 namespace session {
 
+// Which token a program was started with.
+enum class StartedWith { kNone, kMediumToken, kOwnToken };
+
 // Starts |command_line|; at medium integrity when |lower_integrity| is set
-// (Vista or later), falling back to CreateProcessW. True when a process was
-// started.
-[[nodiscard]] bool StartProgram(const std::wstring& command_line, bool lower_integrity);
+// (Vista or later), falling back to CreateProcessW (logged as "start at
+// medium integrity failed"). True when a process was started; |started_with|
+// (optional) receives how, so that a caller or a test can tell the fallback
+// from the lowered start.
+[[nodiscard]] bool StartProgram(const std::wstring& command_line, bool lower_integrity,
+                                StartedWith* started_with = nullptr);
 
 }  // namespace session
 

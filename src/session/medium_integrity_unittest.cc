@@ -65,15 +65,16 @@ std::wstring BinFolder() {
 }
 
 // Starts the player stand-in through StartProgram; returns what it recorded:
-// its command line and its own integrity level.
-void StartAndRecord(bool lower, std::string* command_line, std::string* level) {
+// its command line and its own integrity level, and which token started it.
+void StartAndRecord(bool lower, std::string* command_line, std::string* level,
+                    StartedWith* how) {
   util::testing::ScopedTempDir temp;
   const std::wstring record = temp.Join(L"record.txt");
   const std::wstring integrity = temp.Join(L"integrity.txt");
   ASSERT_TRUE(::SetEnvironmentVariableW(L"VYN_STANDIN_VYN_RECORD", record.c_str()));
   ASSERT_TRUE(::SetEnvironmentVariableW(L"VYN_STANDIN_VYN_INTEGRITY", integrity.c_str()));
   const std::wstring command = L"\"" + BinFolder() + L"\\Vyn.exe\" -administrator";
-  const bool started = StartProgram(command, lower);
+  const bool started = StartProgram(command, lower, how);
   // The stand-in writes both files at its start; the start does not wait.
   for (int i = 0; started && i < 100 && util::testing::ReadTextFile(integrity).empty(); ++i)
     ::Sleep(100);
@@ -88,19 +89,32 @@ void StartAndRecord(bool lower, std::string* command_line, std::string* level) {
 // The plain start: the program gets the arguments and this process's level.
 TEST(MediumIntegrityTest, PlainStartKeepsTheLevel) {
   std::string command_line, level;
-  ASSERT_NO_FATAL_FAILURE(StartAndRecord(false, &command_line, &level));
+  StartedWith how = StartedWith::kNone;
+  ASSERT_NO_FATAL_FAILURE(StartAndRecord(false, &command_line, &level, &how));
+  EXPECT_EQ(how, StartedWith::kOwnToken);
   EXPECT_NE(command_line.find("-administrator"), std::string::npos) << command_line;
   EXPECT_EQ(level, std::to_string(OwnIntegrity()));
 }
 
-// The lowered start: the program gets the arguments and runs at medium
-// integrity. Where the system does not keep a medium label on a token (or
-// this test already runs at medium or below), the two starts cannot be told
-// apart: that half is skipped, and says so.
+// The lowered start: the program is started with the lowered copy of the
+// token, not by the fallback with the installer's own, and gets the
+// arguments. Checked everywhere (the level below cannot tell the two starts
+// apart under Wine).
+TEST(MediumIntegrityTest, LoweredStartUsesTheLoweredToken) {
+  std::string command_line, level;
+  StartedWith how = StartedWith::kNone;
+  ASSERT_NO_FATAL_FAILURE(StartAndRecord(true, &command_line, &level, &how));
+  EXPECT_EQ(how, StartedWith::kMediumToken) << "the start fell back to the installer's own token";
+  EXPECT_NE(command_line.find("-administrator"), std::string::npos) << command_line;
+}
+
+// The lowered start runs the program at medium integrity. Where the system
+// does not keep a medium label on a token (Wine), or this test already runs
+// at medium or below, the two starts cannot be told apart by the level: the
+// test is skipped, and says so.
 TEST(MediumIntegrityTest, LoweredStartRunsAtMediumIntegrity) {
   std::string command_line, level;
-  ASSERT_NO_FATAL_FAILURE(StartAndRecord(true, &command_line, &level));
-  EXPECT_NE(command_line.find("-administrator"), std::string::npos) << command_line;
+  ASSERT_NO_FATAL_FAILURE(StartAndRecord(true, &command_line, &level, nullptr));
   const DWORD own = OwnIntegrity();
   if (own <= kMedium)
     GTEST_SKIP() << "this test runs at integrity " << own << ": a lowered start looks like a plain one";

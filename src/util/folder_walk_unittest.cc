@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "util/file_util.h"
 #include "util/testdata/link_entries.h"
 #include "util/testdata/test_support.h"
@@ -186,8 +188,8 @@ TEST(FolderWalkTest, RealFolderLinkIsRemovedAndItsTargetKept) {
 }
 
 // Every walker over a tree whose entries link out of it, to a folder and to
-// files (one named like a kept disk, one in a "prev" folder): nothing
-// outside the tree is deleted, and the rest of the tree goes.
+// files (one in a "prev" folder): nothing outside the tree is deleted, and
+// the rest of the tree goes.
 TEST(FolderWalkTest, WalkersNeverDeleteThroughRealLinks) {
   ScopedTempDir dir;
   const std::wstring outside = dir.Join(L"outside");
@@ -210,10 +212,23 @@ TEST(FolderWalkTest, WalkersNeverDeleteThroughRealLinks) {
     ASSERT_TRUE(testing::MakeFileLink(f + L"\\sub\\prev\\p.txt", outside + L"\\prev.txt"));
     c.walk(f);
     EXPECT_TRUE(Exists(outside + L"\\folder\\a.txt"));
-    EXPECT_TRUE(Exists(outside + L"\\file.txt"));
-    EXPECT_TRUE(Exists(outside + L"\\prev.txt"));
     EXPECT_FALSE(Exists(f + L"\\a.txt"));
     EXPECT_FALSE(Exists(f + L"\\sub\\b.txt"));
+    // A file link: its target stays whole. The link itself goes where a
+    // handle to it can be had (Windows); under Wine opening it follows it,
+    // so the handle is the target's and the walker leaves the link alone,
+    // still leading to its target. (Deleting through that handle would
+    // delete the target: these checks fail then.)
+    for (const auto& [link, target] : {std::pair(L"\\sub\\file.txt", L"\\file.txt"),
+                                       std::pair(L"\\sub\\prev\\p.txt", L"\\prev.txt")}) {
+      SCOPED_TRACE(util::WideToUtf8(link));
+      EXPECT_EQ(testing::ReadTextFile(outside + target), "x") << "the link's target was deleted";
+      if (UnderWine()) {
+        EXPECT_EQ(testing::ReadTextFile(f + link), "x") << "the link was not left alone";
+      } else {
+        EXPECT_FALSE(Exists(f + link)) << "the link itself stayed";
+      }
+    }
   }
 }
 

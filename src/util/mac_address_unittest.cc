@@ -46,8 +46,10 @@ TEST(MacAddressTest, OnlyTheLastIpOfAnAdapterCounts) {
 
 // The MAC texts of the adapters that qualify, read through another query
 // than the code's (GetAdaptersAddresses): not loopback, six non-zero address
-// bytes, an IPv4 address other than 0.0.0.0.
-std::vector<std::string> QualifyingAdapters() {
+// bytes, an IPv4 address other than 0.0.0.0. |listed| receives how many
+// adapters other than loopback there are at all.
+std::vector<std::string> QualifyingAdapters(int* listed) {
+  *listed = 0;
   std::vector<unsigned char> buffer(16384);
   ULONG size = ULONG(buffer.size());
   ULONG rc = ::GetAdaptersAddresses(AF_INET, 0, nullptr,
@@ -60,7 +62,9 @@ std::vector<std::string> QualifyingAdapters() {
   std::vector<std::string> found;
   if (rc != NO_ERROR) return found;
   for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a; a = a->Next) {
-    if (a->IfType == IF_TYPE_SOFTWARE_LOOPBACK || a->PhysicalAddressLength != 6) continue;
+    if (a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+    ++*listed;
+    if (a->PhysicalAddressLength != 6) continue;
     std::array<uint8_t, 6> mac{};
     for (size_t i = 0; i < 6; ++i) mac[i] = a->PhysicalAddress[i];
     if (mac == std::array<uint8_t, 6>{}) continue;
@@ -76,10 +80,17 @@ std::vector<std::string> QualifyingAdapters() {
 }
 
 // On a host with an adapter that qualifies the text names one of them; it
-// is never empty there.
+// is never empty there. With adapters none of which qualifies it is empty;
+// with no adapter at all the list cannot be read (the system reports no
+// data) and the text is the fixed one.
 TEST(MacAddressTest, SystemQueryNamesAnAdapterOfThisHost) {
-  const std::vector<std::string> adapters = QualifyingAdapters();
+  int listed = 0;
+  const std::vector<std::string> adapters = QualifyingAdapters(&listed);
   const std::string text = GetMacAddressText();
+  if (listed == 0) {
+    EXPECT_EQ(text, kUnreadableMacText) << "no adapter here at all";
+    GTEST_SKIP() << "this host has no adapter but loopback";
+  }
   if (adapters.empty()) {
     EXPECT_EQ(text, "") << "no adapter here has an address";
     GTEST_SKIP() << "this host has no non-loopback adapter with an IPv4 address";

@@ -1,7 +1,10 @@
 // DLLs planted beside the installer: a copy of the built VynPack.exe in a
 // folder that also holds DLLs named as Windows DLLs it uses (a download
 // folder can hold anything), run in its download mode, which calls into the
-// network and file DLLs. None of the planted DLLs may be loaded.
+// network and file DLLs. None of the planted DLLs may be loaded. The
+// control: a program beside them that loads the same names without limiting
+// the search loads every planted one, and with the search limited as the
+// installer limits it, none; so a pass means the limit did it.
 #include <windows.h>
 
 #include <cwchar>
@@ -90,6 +93,30 @@ TEST(DllSearchTest, DllsBesideTheInstallerAreNeverLoaded) {
     ASSERT_TRUE(Exists(markers + L"\\vyn_planted.dll.loaded"));
   }
 
+  // The control, beside the same planted DLLs, under a name of its own with
+  // the same preference for files: every planted DLL loads unless the
+  // search is limited.
+  const std::wstring control_name = L"VynPackControl" + std::to_wstring(::GetCurrentProcessId()) + L".exe";
+  const std::wstring control = folder + L"\\" + control_name;
+  ASSERT_TRUE(::CopyFileW(SiblingPath(L"vyn_dll_search_control.exe").c_str(), control.c_str(), TRUE));
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "control, search limited" : "control, search not limited");
+    std::wstring command = L"\"" + control + L"\"" + (limited ? L" --restrict" : L"");
+    for (const wchar_t* name : kPlantedNames) command += std::wstring(L" ") + name;
+    uint32_t code = 1;
+    {
+      ScopedNativeFirst native_first(control_name);
+      ScopedEnvironment marker_folder(L"VYN_PLANTED_DLL_MARKERS", markers);
+      ASSERT_TRUE(util::RunHiddenPolled(command, 100, &code, 600, 0));
+    }
+    EXPECT_EQ(0u, code);
+    for (const wchar_t* name : kPlantedNames) {
+      const std::wstring marker = markers + L"\\" + name + L".loaded";
+      EXPECT_EQ(Exists(marker), !limited) << util::WideToUtf8(name);
+      ::DeleteFileW(marker.c_str());
+    }
+  }
+
   // The stand-in's served file, fetched through WinINet.
   const std::string tag = standin::UniqueTag();
   const std::string body(20000, 'v');
@@ -99,12 +126,15 @@ TEST(DllSearchTest, DllsBesideTheInstallerAreNeverLoaded) {
   const std::wstring command = L"\"" + installer + L"\" -url:\"" + util::Utf8ToWide(url) + L"\" -size:" +
                                std::to_wstring(body.size()) + L" -silence -downloadpath:\"" + target + L"\"";
   uint32_t code = 0;
+  bool ended = false;
   {
     ScopedNativeFirst native_first(exe_name);
     ScopedEnvironment marker_folder(L"VYN_PLANTED_DLL_MARKERS", markers);
-    ASSERT_TRUE(util::RunHiddenPolled(command, 100, &code, 600, 0));
+    ended = util::RunHiddenPolled(command, 100, &code, 600, 0);
   }
-  // The run did its work, with the system's DLLs.
+  // The run did its work, with the system's DLLs (one bound to a planted
+  // DLL, which exports nothing, crashes: the markers below say which).
+  EXPECT_TRUE(ended) << "the installer did not end";
   EXPECT_EQ(0u, code);
   EXPECT_TRUE(ReadTextFile(target) == body) << "the download is not the served file";
   for (const wchar_t* name : kPlantedNames)

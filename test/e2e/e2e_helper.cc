@@ -281,6 +281,9 @@ int ClickUntil(int x, int y, int w, int h, int ms) {
 // each position it takes, in order ("pos=X,Y"), so a shake shows as a run
 // of positions that ends where it began; and every VynPack.exe window that
 // shows meanwhile and was not there before ("new=HWND WxH": a quit window).
+// The watch ends early when the window changes size (the session's next
+// screen: "resized=WxH"), so a test can watch a whole screen's time, up to
+// the event that shows the window went on working after the click.
 // |x| < 0: the system's close (WM_CLOSE, as Alt+F4 or the taskbar send it)
 // instead of a click.
 int ClickWatch(int x, int y, HWND hwnd, int ms) {
@@ -297,6 +300,11 @@ int ClickWatch(int x, int y, HWND hwnd, int ms) {
   while (::GetTickCount() - start < static_cast<DWORD>(ms)) {
     RECT r = {};
     if (!::GetWindowRect(hwnd, &r)) break;
+    if (r.right - r.left != before.right - before.left || r.bottom - r.top != before.bottom - before.top) {
+      PrintNewKinds("new", WindowKinds(), &seen);
+      std::printf("resized=%ldx%ld\n", r.right - r.left, r.bottom - r.top);
+      break;
+    }
     if (r.left != last_x || r.top != last_y) {
       std::printf("pos=%ld,%ld\n", r.left, r.top);
       last_x = r.left;
@@ -510,6 +518,10 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"click-until" && argc == 7)
     return ClickUntil(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]),
                       _wtoi(argv[6]));
+  if (command == L"move" && argc == 4) {
+    MoveTo(_wtoi(argv[2]), _wtoi(argv[3]));
+    return 0;
+  }
   if (command == L"press-release" && argc == 6) {
     PressRelease(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
     return 0;
@@ -532,7 +544,7 @@ int wmain(int argc, wchar_t** argv) {
   std::fprintf(stderr,
                "usage: e2e_helper trust-ca PEM | set-payload EXE ARCHIVE | set-settings EXE XML |"
                " browse-pick ITEM... | shortcut LNK | earlier ROOT [EDITION] | windows |"
-               " click X Y | press-release X1 Y1 X2 Y2 | click-until X Y W H MS | clickwatch X Y HWND MS |"
+               " click X Y | move X Y | press-release X1 Y1 X2 Y2 | click-until X Y W H MS | clickwatch X Y HWND MS |"
                " closewatch HWND MS | watchwindows STOP MS | minimize HWND | close HWND | foreground |"
                " keys KEY... | a11y-tree HWND | a11y-do HWND NAME\n");
   return 2;

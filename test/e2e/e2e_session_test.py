@@ -80,6 +80,11 @@ class SessionTest(e2e.E2ETestCase):
         return text
 
     def quit_before_installing(self, s, window):
+        """Close, then "sign out" in the quit window: the session ends. A
+        quit window shows only before the installation has begun (the close
+        of the installing screen shakes instead), and the session's end is
+        the point by which every click before it has been taken and its log
+        lines and reports are out."""
         s.click(window, AT_CLOSE)
         s.click(s.window(QUIT_SIZE), AT_QUIT_SIGN_OUT)
         self.assertEqual(s.wait_end(60), 1)
@@ -156,12 +161,13 @@ class SessionTest(e2e.E2ETestCase):
         self.assertLess(e2e.region_brightest(unticked, *INSTALL_CAPTION), 230,
                         "Install looks enabled without the agreement")
         s.click(main, AT_INSTALL)
-        time.sleep(3)
-        self.assertEqual((s.window(MAIN_SIZE, hwnd=main.hwnd).w, main.h), MAIN_SIZE)
+        # The close after it meets the main screen (a quit window, not the
+        # installing screen's shake), and once the session has ended the
+        # click has had every chance to start an installation.
+        self.quit_before_installing(s, main)
         self.assertNotIn("installstart", self.report_names())
         self.assertNotIn("User click install!", self.prefix.log_text())
         self.assertFalse(os.path.exists(self.prefix.unix(r"C:\Program Files\Vyn")), "files were installed")
-        self.quit_before_installing(s, main)
 
     def test_custom_folder_checked_on_every_way_to_install(self):
         self.need_display()
@@ -181,19 +187,22 @@ class SessionTest(e2e.E2ETestCase):
         self.assertLess(e2e.region_brightest(shot, *INSTALL_CAPTION), 230,
                         "Install looks enabled for a refused folder")
         s.click(custom, AT_INSTALL)
-        time.sleep(2)
-        # The quit window's "install" reaches the same confirmation.
+        # The quit window's "install" reaches the same confirmation (the
+        # quit window shows: the click on Install before it started nothing).
         s.click(custom, AT_CLOSE)
         quit_window = s.window(QUIT_SIZE)
         s.settled(quit_window, "5-quit", least=1)
         s.click(quit_window, AT_QUIT_INSTALL)
-        time.sleep(3)
-        self.assertEqual((s.window(CUSTOM_SIZE, hwnd=main.hwnd).w, CUSTOM_SIZE[1]), CUSTOM_SIZE)
+        self.assertTrue(e2e.wait_for(lambda: all(w.hwnd != quit_window.hwnd for w in e2e.windows(self.prefix)),
+                                     30), "the quit window stayed after its install")
+        # A second quit window (not the installing screen's shake), then the
+        # session's end: both installs had every chance by then.
+        self.quit_before_installing(s, custom)
         self.assertNotIn("installstart", self.report_names())
-        self.assertIn("install path refused", self.prefix.log_text())
+        self.assertEqual(self.prefix.log_text().count("install path refused"), 1,
+                         "the quit window's install was not refused once")
         for folder in (bad, bad.rstrip(".")):
             self.assertFalse(os.path.exists(self.prefix.unix(folder)), "files were installed to " + folder)
-        self.quit_before_installing(s, custom)
 
     # -- the main screen and the installing screen
 
@@ -221,11 +230,23 @@ class SessionTest(e2e.E2ETestCase):
         for f in clicker[1:]:
             f.close()
         installing = s.window(INSTALLING_SIZE)
-        # The main screen's task has run by now: the answer came, and the
-        # task is posted right after it.
-        self.assertTrue(e2e.wait_for(lambda: ANSWER_MARK in self.prefix.log_text(), 60))
-        time.sleep(2)
-        shot = s.settled(installing, "1-installing", least=0.5, stable=False)
+        # The main screen's task has run once "File Init end" is in the log:
+        # the file thread posts that task after the answer, and its later
+        # log lines reach the log through the same UI queue, behind it.
+        self.assertTrue(e2e.wait_for(lambda: e2e.MAIN_SCREEN_MARK in self.prefix.log_text(), 60))
+        # And whatever it changed is on the screen once a frame asked for
+        # after it has been drawn: the minimise button's hover picture (the
+        # pointer's move is taken after the messages posted before it).
+        at_min = (installing.w - 54, 22)
+        before = s.settled(installing, "1-before-hover", least=0.5, stable=False)
+        code, out, err = self.prefix.helper("move", str(installing.x + at_min[0]),
+                                            str(installing.y + at_min[1]))
+        self.assertEqual(code, 0, out + err)
+        min_box = (at_min[0] - 16, at_min[1] - 16, at_min[0] + 16, at_min[1] + 16)
+        shot = os.path.join(self.artifacts, "1-installing.png")
+        self.assertTrue(e2e.wait_for(lambda: e2e.screenshot(installing, shot) and
+                                     e2e.region_bytes(shot, *min_box) != e2e.region_bytes(before, *min_box),
+                                     30), "the minimise button's hover was never drawn")
         log = self.prefix.log_text()
         self.assertLess(log.index("User click install!"), log.index(ANSWER_MARK),
                         "Install was clicked only after the configuration answer: nothing to see")

@@ -5,6 +5,8 @@
 #include "app/app_config.h"
 #include "app/config_file.h"
 #include "app/install_settings.h"
+#include "base/task.h"
+#include "base/thread_registry.h"
 #include "installer/stage_log.h"
 #include "installer/stages/report_sender.h"
 #include "installer/stages/testdata/fake_machine.h"
@@ -78,9 +80,18 @@ class TelemetryTest : public net::FetcherTest {
   }
   // Sends like the session: each report has arrived before the next one.
   void Settle() { ASSERT_TRUE(RunUntil([this] { return sender_.Idle(); })); }
+  // Runs the UI loop until every task queued on it before now has run.
+  void RunQueued() {
+    auto ran = std::make_shared<bool>(false);
+    ASSERT_TRUE(base::PostTaskToThread(base::THREAD_UI, base::NewClosureTask([ran] { *ran = true; })));
+    ASSERT_TRUE(RunUntil([ran] { return *ran; }));
+  }
+  // The requests once |count| have come and nothing more can: every report
+  // task queued has run and no report is in flight.
   std::vector<Json::Value> Arrived(size_t count) {
     EXPECT_TRUE(RunUntil([&] { return standin_.Requests(tag_).size() >= count; }));
-    RunFor(200);  // nothing more should come
+    RunQueued();
+    EXPECT_TRUE(RunUntil([this] { return sender_.Idle(); }));
     return standin_.Requests(tag_);
   }
 
@@ -118,13 +129,24 @@ TEST_F(TelemetryTest, PassingSessionReportsInOrder) {
 
 // A report posted to the UI thread just before the jobs are shut down (the
 // window closing) finds no jobs when its task runs: nothing is sent, and no
-// freed job is touched.
+// freed job is touched. Once its task has run, a report sent through other
+// jobs arrives alone: one sent by the dropped task would have left first.
 TEST_F(TelemetryTest, ReportPostedBeforeShutdownIsDropped) {
   ReportInstallStart(state_, services_);  // queued for the UI loop, not yet run
   sender_.Shutdown();
-  RunFor(500);
-  EXPECT_TRUE(standin_.Requests(tag_).empty());
+  RunQueued();
   EXPECT_TRUE(sender_.Idle());
+  JobReportSender other;
+  services_.reports = &other;
+  ReportInstallSuccess(state_, services_);
+  EXPECT_TRUE(RunUntil([&] { return !standin_.Requests(tag_).empty(); }));
+  RunQueued();
+  EXPECT_TRUE(RunUntil([&] { return other.Idle(); }));
+  other.Shutdown();
+  services_.reports = &sender_;
+  const std::vector<Json::Value> requests = standin_.Requests(tag_);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(Path(requests[0]), "/api/token/file/v1_0/full/installed");
 }
 
 TEST_F(TelemetryTest, OverlayAndFailureReports) {

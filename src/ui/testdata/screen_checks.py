@@ -55,16 +55,34 @@ def line(img, rect, vertical, least, what):
                                      % (what, rect, best, least)]
 
 
+def edge(img, rect, vertical, least, what):
+    """Two fills meeting inside |rect|: between two neighbouring rows (or
+    columns, |vertical|) the mean brightness steps by at least |least|."""
+    width, _, data = img
+    x0, y0, x1, y1 = rect
+    if vertical:
+        means = [sum(_luminance(data, width, x, y) for y in range(y0, y1)) / (y1 - y0)
+                 for x in range(x0, x1)]
+    else:
+        means = [sum(_luminance(data, width, x, y) for x in range(x0, x1)) / (x1 - x0)
+                 for y in range(y0, y1)]
+    best = max(abs(means[i] - means[i - 1]) for i in range(1, len(means)))
+    return [] if best >= least else ["%s: no edge in %s (steps %d, %d wanted)"
+                                     % (what, rect, best, least)]
+
+
 def run(img, checks, what):
     """|checks|: (kind, arguments...) tuples, kind "contrast" (rect, least,
-    name) or "line" (rect, vertical, least, name). Returns the problems of
-    the shape check and of each."""
+    name), "line" or "edge" (rect, vertical, least, name). Returns the
+    problems of the shape check and of each."""
     problems = shape(img, what)
     for check in checks:
         if check[0] == "contrast":
             problems += contrast(img, check[1], check[2], "%s %s" % (what, check[3]))
         elif check[0] == "line":
             problems += line(img, check[1], check[2], check[3], "%s %s" % (what, check[4]))
+        elif check[0] == "edge":
+            problems += edge(img, check[1], check[2], check[3], "%s %s" % (what, check[4]))
         else:
             raise ValueError("no such check: %r" % (check,))
     return problems

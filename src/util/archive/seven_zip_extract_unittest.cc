@@ -11,6 +11,7 @@
 #include <string>
 
 #include "util/archive/seven_zip_timing.h"
+#include "util/archive/testdata/two_blocks_at_once.h"
 #include "util/error_note.h"
 #include "util/file_util.h"
 #include "util/testdata/test_support.h"
@@ -23,6 +24,7 @@ using testing::FixturePath;
 using testing::ReadTextFile;
 using testing::ScopedTempDir;
 using testing::TreeManifest;
+using testing::TwoBlocksAtOnce;
 
 std::wstring CurrentDirectory() {
   wchar_t path[MAX_PATH] = {};
@@ -33,7 +35,8 @@ std::wstring CurrentDirectory() {
 // Archives made by 7zz with each method and filter the payload may use must
 // extract to exactly what 7zz itself extracts (names, bytes, read-only flags,
 // empty files and folders, Unicode names), on one thread and with the blocks
-// of lzma_nonsolid, lzma2_small_blocks and bcj_blocks side by side.
+// of lzma_nonsolid, lzma2_small_blocks, bcj_blocks and copy (a block per
+// file) side by side (two of them in flight at once, shown).
 // lzma_dict_256/0 store a dictionary below the decoder's 4096-byte minimum,
 // with matches reaching beyond it; lzma2_big's entries of several MB are
 // written from the reader's helper thread.
@@ -51,12 +54,22 @@ TEST(Extract7zTest, MatchesWhat7ZipExtracts) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(CurrentDirectory(), before);
     EXPECT_EQ(TreeManifest(dir.path()), manifest);
+    const std::wstring n = name;
+    const bool several_blocks = n == L"lzma_nonsolid" || n == L"lzma2_small_blocks" ||
+                                n == L"bcj_blocks" || n == L"copy";
     for (unsigned threads : {1u, 4u}) {
       ScopedTempDir other;
       Extract7zOptions options;
       options.threads = threads;
+      TwoBlocksAtOnce two;
       EXPECT_EQ(Extract7z(FixturePath(std::wstring(name) + L".7z"), other.path(), options), 0);
       EXPECT_EQ(TreeManifest(other.path()), manifest) << threads << " threads";
+      // One block, or one thread: the one-thread loop, no block thread.
+      if (threads > 1 && several_blocks) {
+        EXPECT_TRUE(two.Met()) << "no two blocks in flight at once";
+      } else {
+        EXPECT_EQ(two.taken(), 0) << threads << " threads";
+      }
     }
   }
 }
@@ -82,7 +95,9 @@ TEST(Extract7zTest, TimesCountEveryFileAndByteOnEveryThread) {
   Extract7zOptions options;
   options.threads = 4;
   options.times = &times;
+  TwoBlocksAtOnce two;
   EXPECT_EQ(Extract7z(FixturePath(L"bcj_blocks.7z"), dir.path(), options), 0);
+  EXPECT_TRUE(two.Met()) << "no two blocks in flight at once";
   EXPECT_EQ(TreeManifest(dir.path()), manifest);
   EXPECT_EQ(times.files.load(), files);
   EXPECT_EQ(times.written_bytes.load(), bytes);
@@ -198,17 +213,22 @@ TEST(Extract7zTest, PrintsTheMessageOfEachFailure) {
   for (const Case& c : cases) EXPECT_EQ(PrintedBy(c.archive, c.target, one_thread), c.printed);
 }
 
-// The second of two blocks is damaged: with the blocks side by side the run
-// ends as on one thread, with the same code, message, byte count and tree
-// (the first block whole, the second one's entry cut where the data broke).
+// The second of two blocks is damaged: with the blocks side by side (both
+// in flight at once) the run ends as on one thread, with the same code,
+// message, byte count and tree (the first block whole, the second one's
+// entry cut where the data broke).
 TEST(Extract7zTest, DamagedSecondBlockEndsAsOnOneThread) {
   std::string printed[2], tree[2];
   for (unsigned threads : {1u, 4u}) {
     ScopedTempDir dir;
     Extract7zOptions options;
     options.threads = threads;
+    TwoBlocksAtOnce two;
     printed[threads > 1] = PrintedBy(FixturePath(L"blocks_damaged.7z"), dir.path(), options);
     tree[threads > 1] = TreeManifest(dir.path());
+    if (threads > 1) {
+      EXPECT_TRUE(two.Met()) << "no two blocks in flight at once";
+    }
   }
   EXPECT_EQ(printed[1], printed[0]);
   EXPECT_EQ(printed[0].rfind("\nERROR #1\nnum ", 0), 0u) << printed[0];

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "util/archive/testdata/two_blocks_at_once.h"
 #include "util/error_note.h"
 #include "util/file_util.h"
 #include "util/testdata/test_support.h"
@@ -53,7 +54,8 @@ TEST_F(Extract7zLockedTest, OtherLockedFileEndsWith11AndANote) {
 }
 
 // adb_blocks has a block per file; data/big.bin (3 MB, the last block) is
-// being written by one thread while another meets the locked files.
+// being written by one thread while another meets the locked files (two
+// blocks in flight at once, shown).
 std::string ManifestLine(const std::string& manifest, const std::string& path) {
   const size_t at = manifest.find("\t" + path + "\n");
   if (at == std::string::npos) return "";
@@ -69,7 +71,9 @@ TEST_F(Extract7zLockedTest, RunningAdbToolsAreSkippedWhileAnotherBlockWrites) {
   testing::WriteTextFile(dir_.Join(L"bin\\other.dll"), "stale");
   Extract7zOptions options;
   options.threads = 4;
+  testing::TwoBlocksAtOnce two;
   EXPECT_EQ(Extract7z(testing::FixturePath(L"adb_blocks.7z"), dir_.path(), options), k7zOk);
+  EXPECT_TRUE(two.Met()) << "no two blocks in flight at once";
   const std::string tree = testing::TreeManifest(dir_.path());
   EXPECT_EQ(ManifestLine(tree, "data/big.bin"), ManifestLine(manifest, "data/big.bin"));
   EXPECT_EQ(testing::ReadTextFile(dir_.Join(L"bin\\other.dll")), "other\n");
@@ -92,15 +96,21 @@ TEST_F(Extract7zLockedTest, LockedFileInOneBlockEndsAsOnOneThread) {
     ::DeleteFileW(dir_.Join(L"data\\big.bin").c_str());
     Extract7zOptions options;
     options.threads = threads;
+    testing::TwoBlocksAtOnce two;
     EXPECT_EQ(Extract7z(testing::FixturePath(L"adb_blocks.7z"), dir_.path(), options),
               k7zOutputError);
+    if (threads > 1) {
+      EXPECT_TRUE(two.Met()) << "no two blocks in flight at once";
+    }
     const std::string note = testing::ReadTextFile(note_);
     EXPECT_NE(note.find("bin\\other.dll"), std::string::npos) << note;
     const size_t first = note.find("file name is:");
     EXPECT_NE(first, std::string::npos) << note;
     EXPECT_EQ(note.find("file name is:", first + 1), std::string::npos) << note;
     const std::string big = ManifestLine(testing::TreeManifest(dir_.path()), "data/big.bin");
-    if (!big.empty()) EXPECT_EQ(big, ManifestLine(manifest, "data/big.bin"));
+    if (!big.empty()) {
+      EXPECT_EQ(big, ManifestLine(manifest, "data/big.bin"));
+    }
   }
   testing::EndChild(holder);
 }

@@ -23,6 +23,8 @@ constexpr UInt32 kNone = 0xFFFFFFFF;
 // outside without a notification.
 constexpr auto kCancelPoll = std::chrono::milliseconds(20);
 
+std::atomic<SevenZipParallelObserverForTesting*> g_observer{nullptr};
+
 // What the threads of one run share.
 class ParallelRun {
  public:
@@ -32,6 +34,7 @@ class ParallelRun {
         db_(reader.db()),
         options_(options),
         same_path_before_(same_path_before),
+        observer_(g_observer.load()),
         sequenced_(NextWithoutData(0)) {
     if (same_path_before_.empty()) return;
     awaited_.assign(db_.NumFiles, 0);
@@ -71,6 +74,7 @@ class ParallelRun {
     std::wstring name;
     UInt64 cost = 0;
     for (UInt32 folder; (folder = TakeBlock(&cost)) != kNone;) {
+      if (observer_) observer_->BlockTaken(folder);
       for (UInt32 i = db_.FolderToFile[folder]; i < db_.FolderToFile[folder + 1]; ++i) {
         if (db_.FileToFolder[i] != folder) continue;
         if (!WaitForEntriesBefore(i) || !WaitForSamePathBefore(i)) break;
@@ -185,6 +189,7 @@ class ParallelRun {
         *cost = need;
         return next_block_++;
       }
+      if (observer_) observer_->WaitingForMemory(next_block_);
       changed_.wait_for(lock, kCancelPoll);
     }
   }
@@ -199,6 +204,7 @@ class ParallelRun {
   const CSzArEx& db_;
   const SevenZipUnpackOptions& options_;
   const std::vector<UInt32>& same_path_before_;  // empty: no two entries share a path
+  SevenZipParallelObserverForTesting* const observer_;
   std::vector<char> awaited_;  // a later entry names the same path
   SevenZipOutput* output_ = nullptr;
 
@@ -217,6 +223,10 @@ class ParallelRun {
 };
 
 }  // namespace
+
+void SetSevenZipParallelObserverForTesting(SevenZipParallelObserverForTesting* observer) {
+  g_observer.store(observer);
+}
 
 bool UnpackBlocksInParallel(SevenZipReader& reader, SevenZipOutput& output,
                             const SevenZipUnpackOptions& options,

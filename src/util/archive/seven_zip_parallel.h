@@ -52,6 +52,24 @@ struct SevenZipRunResult {
                                           const std::vector<UInt32>& same_path_before,
                                           SevenZipRunResult* result);
 
+// What the block threads of a run do, told as it happens, so that a test
+// can tell the side-by-side path from the one-thread loop (which tells
+// nothing) and hold a block until another one is in flight.
+class SevenZipParallelObserverForTesting {
+ public:
+  virtual ~SevenZipParallelObserverForTesting() = default;
+  // A block thread has taken |block| and is about to handle its entries.
+  // No lock of the run is held: the call may wait.
+  virtual void BlockTaken(UInt32 block) { (void)block; }
+  // A block thread waits with |block| until the blocks in flight leave
+  // memory for it. Called with the run's lock held: must return at once.
+  virtual void WaitingForMemory(UInt32 block) { (void)block; }
+};
+
+// Sets the observer of the runs that start from now on (null: none, the
+// product's case). Not while a run is going on.
+void SetSevenZipParallelObserverForTesting(SevenZipParallelObserverForTesting* observer);
+
 }  // namespace util
 
 #endif  // VYN_UTIL_ARCHIVE_SEVEN_ZIP_PARALLEL_H_

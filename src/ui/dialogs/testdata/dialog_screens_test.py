@@ -34,7 +34,9 @@ CASES = [("%s-%s" % (screen, suffix), screen, language_type, [])
 # What the design says each dialog shows, checked on the picture itself
 # (window coordinates), by screen.
 CHECKS = {
-    "prompt": [("line", (60, 30, 440, 46), False, 4, "edge of the text panel"),
+    # The title band (luminance 45) meets the text panel (30) at y 38: a
+    # step of 15 that a panel in the band's colour, or near it, lacks.
+    "prompt": [("edge", (60, 30, 440, 46), False, 12, "edge of the text panel"),
                ("contrast", (30, 60, 460, 110), 100, "message text"),
                ("contrast", (14, 10, 32, 30), 100, "title icon")],
     "quit": [("contrast", (160, 24, 480, 80), 100, "question text"),
