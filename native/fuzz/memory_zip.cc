@@ -50,10 +50,14 @@ class MemoryOutput : public util::ZipOutput {
  public:
   explicit MemoryOutput(ZipResult* result) : result_(result) {}
 
-  // The bytes widened one by one: the loop's checks see every byte.
+  // The bytes widened one by one, as unsigned values (wchar_t is signed
+  // here, and a negative character would read as a control character): the
+  // loop's checks see every byte.
   std::wstring EntryName(const util::ZipEntryInfo& info) override {
     name_ = info.name;
-    return std::wstring(info.name.begin(), info.name.end());
+    std::wstring wide;
+    for (unsigned char byte : info.name) wide.push_back(wchar_t(byte));
+    return wide;
   }
   bool CreateFolder(const std::wstring&, const util::ZipEntryInfo&) override { return true; }
   bool OpenFile(const std::wstring&, const util::ZipEntryInfo&) override {
