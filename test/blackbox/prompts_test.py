@@ -21,6 +21,11 @@ def prompts(*args):
     env = dict(os.environ, LANG="en_US.UTF-8", LC_ALL="en_US.UTF-8")
     out = subprocess.run([WINE_RUN, VYNTOOL, "prompts", *args], env=env, capture_output=True,
                          timeout=120, check=False)
+    if out.returncode not in (0, 2):
+        # Neither a result nor a usage error: say what the run printed, so
+        # the next such failure explains itself.
+        sys.stderr.write("vyntool prompts %s ended with %d\nstdout: %r\nstderr: %r\n" %
+                         (" ".join(args), out.returncode, out.stdout[-2000:], out.stderr[-2000:]))
     return out.returncode, out.stdout.decode("utf-8")
 
 
@@ -66,7 +71,7 @@ class PromptsTest(unittest.TestCase):
     def test_every_type_has_every_text_and_bad_types_are_refused(self):
         for language_type in range(20):
             rc, out = prompts(str(language_type))
-            self.assertEqual(rc, 0)
+            self.assertEqual(rc, 0, language_type)
             keys, texts = parse(out)
             self.assertEqual(keys, KEYS, language_type)
             self.assertTrue(all(texts.values()), (language_type, texts))
