@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <sddl.h>
+#include <winternl.h>
 
 #include <atomic>
 
@@ -15,6 +16,34 @@ namespace {
 constexpr wchar_t kProtectedSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
 }  // namespace
+
+void* CreateFolderWithDescriptor(const std::wstring& path, void* descriptor,
+                                 unsigned long share) {
+  using NtCreateFileFunction = LONG(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
+                                            PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
+                                            ULONG, PVOID, ULONG);
+  constexpr ULONG kFileCreate = 0x00000002;             // FILE_CREATE
+  constexpr ULONG kDirectoryFile = 0x00000001;          // FILE_DIRECTORY_FILE
+  constexpr ULONG kSynchronousIoNonAlert = 0x00000020;  // FILE_SYNCHRONOUS_IO_NONALERT
+  constexpr ULONG kOpenReparsePoint = 0x00200000;       // FILE_OPEN_REPARSE_POINT
+  auto create = reinterpret_cast<NtCreateFileFunction>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+  if (!create || path.size() < 3 || path[1] != L':') return INVALID_HANDLE_VALUE;
+  std::wstring nt_path = L"\\??\\" + path;
+  UNICODE_STRING name;
+  name.Buffer = nt_path.data();
+  name.Length = USHORT(nt_path.size() * sizeof(wchar_t));
+  name.MaximumLength = name.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
+  IO_STATUS_BLOCK status = {};
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  LONG result = create(&handle, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE,
+                       &attributes, &status, nullptr, FILE_ATTRIBUTE_DIRECTORY,
+                       share & ~ULONG(FILE_SHARE_DELETE), kFileCreate,
+                       kDirectoryFile | kSynchronousIoNonAlert | kOpenReparsePoint, nullptr, 0);
+  return result < 0 ? INVALID_HANDLE_VALUE : handle;
+}
 
 std::wstring SystemTempFolder() {
   wchar_t windows[MAX_PATH] = {};

@@ -35,6 +35,14 @@ class ProtectedFolder {
   std::wstring path_;
 };
 
+// Creates the folder |path| (a drive path, "X:\\...") with |descriptor| and
+// opens it, in one step, so nobody else can have made it or changed its
+// security in between; a link is opened as itself. The handle may list the
+// folder and read its attributes and security, and shares |share| (never
+// deletion). INVALID_HANDLE_VALUE when anything stands at the path already.
+void* CreateFolderWithDescriptor(const std::wstring& path, void* descriptor,
+                                 unsigned long share);
+
 // The Windows folder's "Temp" (C:\Windows\Temp): users may create entries
 // there but not change or delete other accounts' ones.
 std::wstring SystemTempFolder();

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <sddl.h>
-#include <winternl.h>
 
 #include <atomic>
 
@@ -15,36 +14,6 @@ namespace {
 // SYSTEM and Administrators: full control, for the folder and everything
 // made in it; protected, so nothing of the parent's entries is inherited.
 constexpr wchar_t kWorkFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
-
-using NtCreateFileFunction = LONG(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
-                                          PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
-                                          ULONG, PVOID, ULONG);
-
-// Creates the folder |path| with |descriptor| and opens it, in one step;
-// the handle shares reading only. Invalid when anything stands at the path.
-HANDLE CreateAndHoldFolder(const std::wstring& path, PSECURITY_DESCRIPTOR descriptor) {
-  constexpr ULONG kFileCreate = 0x00000002;             // FILE_CREATE
-  constexpr ULONG kDirectoryFile = 0x00000001;          // FILE_DIRECTORY_FILE
-  constexpr ULONG kSynchronousIoNonAlert = 0x00000020;  // FILE_SYNCHRONOUS_IO_NONALERT
-  constexpr ULONG kOpenReparsePoint = 0x00200000;       // FILE_OPEN_REPARSE_POINT
-  auto create = reinterpret_cast<NtCreateFileFunction>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
-  if (!create || path.size() < 3 || path[1] != L':') return INVALID_HANDLE_VALUE;
-  std::wstring nt_path = L"\\??\\" + path;
-  UNICODE_STRING name;
-  name.Buffer = nt_path.data();
-  name.Length = USHORT(nt_path.size() * sizeof(wchar_t));
-  name.MaximumLength = name.Length;
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
-  IO_STATUS_BLOCK status = {};
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  LONG result = create(&handle, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE,
-                       &attributes, &status, nullptr, FILE_ATTRIBUTE_DIRECTORY, FILE_SHARE_READ,
-                       kFileCreate, kDirectoryFile | kSynchronousIoNonAlert | kOpenReparsePoint,
-                       nullptr, 0);
-  return result < 0 ? INVALID_HANDLE_VALUE : handle;
-}
 
 bool IsPlainName(const std::wstring& name) {
   if (name.empty() || name == L"." || name == L"..") return false;
@@ -90,7 +59,7 @@ std::wstring ProtectedWorkFolder::MakeFolderLocked() {
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::wstring path = base + L"\\VynWork." + std::to_wstring(::GetCurrentProcessId()) + L"." +
                         std::to_wstring(::GetTickCount64()) + L"." + std::to_wstring(serial++);
-    HANDLE folder = CreateAndHoldFolder(path, descriptor.get());
+    HANDLE folder = CreateFolderWithDescriptor(path, descriptor.get(), FILE_SHARE_READ);
     if (folder != INVALID_HANDLE_VALUE) {
       folder_ = folder;
       path_ = std::move(path);

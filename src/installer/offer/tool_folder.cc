@@ -4,12 +4,12 @@
 
 #include <sddl.h>
 
-#include <winternl.h>
 
 #include <atomic>
 #include <cctype>
 
 #include "util/folder_walk.h"
+#include "util/protected_folder.h"
 #include "util/md5.h"
 #include "util/text_convert.h"
 
@@ -28,39 +28,6 @@ void RemovePath(const std::wstring& path) {
 }
 
 std::atomic<ToolStepHook> g_step_hook{nullptr};
-
-using NtCreateFileFunction = LONG(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
-                                          PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
-                                          ULONG, PVOID, ULONG);
-
-// Creates the folder |path| with |descriptor| and opens it, in one step.
-// The handle may list the folder and read its attributes and security, and
-// shares reading and writing but not deletion. Invalid when anything stands
-// at the path already.
-util::ScopedFileHandle CreateAndOpenFolder(const std::wstring& path, PSECURITY_DESCRIPTOR descriptor) {
-  constexpr ULONG kFileCreate = 0x00000002;             // FILE_CREATE
-  constexpr ULONG kDirectoryFile = 0x00000001;          // FILE_DIRECTORY_FILE
-  constexpr ULONG kSynchronousIoNonAlert = 0x00000020;  // FILE_SYNCHRONOUS_IO_NONALERT
-  constexpr ULONG kOpenReparsePoint = 0x00200000;       // FILE_OPEN_REPARSE_POINT
-  auto create = reinterpret_cast<NtCreateFileFunction>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
-  if (!create || path.size() < 3 || path[1] != L':') return util::ScopedFileHandle();
-  std::wstring nt_path = L"\\??\\" + path;
-  UNICODE_STRING name;
-  name.Buffer = nt_path.data();
-  name.Length = USHORT(nt_path.size() * sizeof(wchar_t));
-  name.MaximumLength = name.Length;
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
-  IO_STATUS_BLOCK status = {};
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  LONG result = create(&handle, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE,
-                       &attributes, &status, nullptr, FILE_ATTRIBUTE_DIRECTORY,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, kFileCreate,
-                       kDirectoryFile | kSynchronousIoNonAlert | kOpenReparsePoint, nullptr, 0);
-  if (result < 0) return util::ScopedFileHandle();
-  return util::ScopedFileHandle(handle);
-}
 
 bool SameFile(HANDLE a, HANDLE b) {
   BY_HANDLE_FILE_INFORMATION x = {}, y = {};
@@ -124,7 +91,8 @@ bool ToolFolder::Create() {
   if (!MakeToolFolderDescriptor(&descriptor)) return false;
   // Fails when the old folder could not be removed or something reappeared
   // at the path: such a folder or link is not ours to trust.
-  guard_ = CreateAndOpenFolder(path_, descriptor.get());
+  guard_ = util::ScopedFileHandle(util::CreateFolderWithDescriptor(
+      path_, descriptor.get(), FILE_SHARE_READ | FILE_SHARE_WRITE));
   if (!guard_) return false;
   final_path_ = FinalPath(guard_.get());
   if (final_path_.empty() || IsLink(guard_.get())) {
